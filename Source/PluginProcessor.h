@@ -1,0 +1,58 @@
+#pragma once
+#include <JuceHeader.h>
+#include "ParamIDs.h"
+#include "QVProcessor.h"
+#include "SkrimbleGraph.h"
+
+// The processor the host creates: 24 parameters, factory presets, the editor flags saved with
+// the host state, and the effect chain run on every block.
+class PluginProcessor : public QVProcessor, private juce::ValueTree::Listener
+{
+public:
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    const juce::String getName() const override { return "QV Skrimble"; }
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using QVProcessor::processBlock;
+    using QVProcessor::processBlockBypassed;
+    void reset() override;
+    juce::AudioProcessorEditor* createEditor() override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override
+    {
+        return QVProcessor::isBusesLayoutSupported(layouts);
+    }
+
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameters() override;
+    juce::StringArray getFactoryPresets() override;
+    juce::PopupMenu getFactoryMenu() override;
+
+    // Carries the current parameter values into the effect chain (once per block).
+    void setParams();
+
+    std::atomic<bool> lidState{false};
+    std::atomic<bool> sideOpen{false};
+    std::atomic<bool> hostPlaying{false};
+    SkrimbleGraph graph;
+    juce::AudioPlayHead::CurrentPositionInfo blockEndPosition;
+
+    // Latency of the chain at rest beyond the tape engine's: the dry path's share (the chew
+    // module's delay) and the tape-stop module after the mix.
+    static constexpr int chewDelayAtRest = 128;
+    static constexpr int tapeStopDelay = 2;
+
+private:
+    void valueTreeRedirected(juce::ValueTree&) override;
+    void processChunk(juce::AudioBuffer<float>& buffer);
+    void cacheParameterPointers();
+
+    int preparedBlockSize = 0;
+    std::array<std::atomic<float>*, ParamIDs::count> rawValues{};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
+};

@@ -1,0 +1,17 @@
+#pragma once
+#include <JuceHeader.h>
+
+// The per-block effect chain around and including the tape engine, held by value in the
+// processor. Members are constructed in declaration order and destroyed in reverse.
+struct SkrimbleGraph
+{
+    // Largest delay of the dry path, in samples.
+    static constexpr int maximumDryLatency = 48000;
+
+    int numIns = 2;
+    int numOuts = 2;
+    juce::dsp::DryWetMixer<float> mixer{maximumDryLatency};
+    juce::dsp::Gain<float> inputGain;
+    juce::dsp::Gain<float> outputGain;
+    juce::dsp::Gain<float> driveCompGain;
+};
