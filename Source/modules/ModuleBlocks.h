@@ -1,0 +1,195 @@
+#pragma once
+
+// Building blocks shared by the effect modules. Everything computes in single
+// precision; integer generators use unsigned 32-bit arithmetic (wrapping).
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace skrimble::blocks
+{
+//==============================================================================
+// Rates
+
+constexpr int maxModuleRate = 192000;
+
+/** The rate every module constant is computed from: the integer rate clamped to 1..192000. */
+inline float clampedRate (int sampleRate) noexcept
+{
+    return static_cast<float> (std::min (std::max (sampleRate, 1), maxModuleRate));
+}
+
+//==============================================================================
+// Random generators
+
+constexpr std::uint32_t lcgMultiplier = 1103515245u;
+constexpr std::uint32_t lcgIncrement = 12345u;
+constexpr float twoToMinus31 = 4.656612873077393e-10f; // 2^-31
+
+/** Reads a 32-bit generator state as the two's-complement integer it stands for. */
+inline std::int32_t asSigned (std::uint32_t state) noexcept
+{
+    std::int32_t value;
+    std::memcpy (&value, &state, sizeof (value));
+    return value;
+}
+
+/** Uniform noise: advances the state (state * 1103515245 + 12345) and returns it scaled to [-1, 1). */
+inline float uniformNoise (std::uint32_t& state) noexcept
+{
+    state = state * lcgMultiplier + lcgIncrement;
+    return static_cast<float> (asSigned (state)) * twoToMinus31;
+}
+
+/**
+    Gaussian-like generator: twelve steps y = (y + 12345) * 1103515245 from the state,
+    summed as floats in the order produced; the state becomes the twelfth y. The sum is
+    not scaled (its standard deviation is about 2^32).
+*/
+inline float gaussianSum12 (std::uint32_t& state) noexcept
+{
+    auto y = state;
+    float sum = 0.0f;
+
+    for (int i = 0; i < 12; ++i)
+    {
+        y = (y + lcgIncrement) * lcgMultiplier;
+        sum += static_cast<float> (asSigned (y));
+    }
+
+    state = y;
+    return sum;
+}
+
+//==============================================================================
+// Phasors, triggers, holders
+
+/** v - floor(v): wraps a phase into [0, 1) from either side. */
+inline float wrapPhase (float v) noexcept { return v - std::floor (v); }
+
+inline float signOf (float v) noexcept { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+
+/**
+    Holds the largest recent input for a given number of samples: a new input at least as
+    large as the held value, or a counter that has reached the hold length, restarts it.
+*/
+struct PeakHolder
+{
+    float held = 0.0f;
+    std::uint32_t counter = 0;
+
+    float process (float in, float holdSamples) noexcept
+    {
+        if (held <= in || holdSamples <= static_cast<float> (counter))
+        {
+            counter = 0;
+            held = in;
+        }
+        else
+        {
+            ++counter;
+        }
+
+        return held;
+    }
+};
+
+/** Moves value toward target by at most step: up by step while that stays below, else down (not past it). */
+inline float rampTowards (float value, float target, float step) noexcept
+{
+    const float up = value + step;
+    return up < target ? up : std::max (value - step, target);
+}
+
+//==============================================================================
+// Delay lines
+
+/** A power-of-two circular buffer written at an unsigned position that wraps. */
+template <std::size_t Size>
+struct DelayBuffer
+{
+    static_assert ((Size & (Size - 1)) == 0, "the size must be a power of two");
+    static constexpr std::uint32_t mask = static_cast<std::uint32_t> (Size - 1);
+
+    std::array<float, Size> line {};
+
+    void clear() noexcept { line.fill (0.0f); }
+
+    void write (std::uint32_t position, float x) noexcept { line[position & mask] = x; }
+
+    /** The sample written `delay` steps before `position` (delay taken modulo the size). */
+    float at (std::uint32_t position, int delay) const noexcept
+    {
+        return line[(position - static_cast<std::uint32_t> (delay)) & mask];
+    }
+
+    /**
+        Linear read at a fractional delay t >= 0: k = trunc(t), f = t - floor(t),
+        (1 - f) * at(min(max(k, 0), cap + 1)) + f * at(min(k, cap) + 1).
+    */
+    float readLinear (std::uint32_t position, float t, int cap) const noexcept
+    {
+        const int k = toIndex (t);
+        const float f = t - std::floor (t);
+        return (1.0f - f) * at (position, std::min (std::max (k, 0), cap + 1))
+               + f * at (position, std::min (k, cap) + 1);
+    }
+
+    /**
+        Six-point (fifth-order) Lagrange read at a fractional delay t, centred on the
+        fractional position: u = t - 1.999995, taps at delays clamp(trunc(u) + i, 0, cap)
+        for i = 0..5, evaluated at tau = t - floor(u).
+    */
+    float readLagrange (std::uint32_t position, float t, int cap) const noexcept
+    {
+        const float u = t - 1.999995f;
+        const int v = toIndex (u);
+        const float base = std::floor (u);
+
+        float taps[6];
+        for (int i = 0; i < 6; ++i)
+            taps[i] = at (position, std::min (std::max (v + i, 0), cap));
+
+        return lagrange6 (taps, t, base);
+    }
+
+    /**
+        Fifth-order Lagrange interpolation of taps s0..s5 at tau = t - base (tau in [0, 5]),
+        with the weights formed in single precision from 1/2, 1/3, 1/4, 1/5, 1/6, 1/24, 1/120.
+    */
+    static float lagrange6 (const float* s, float t, float base) noexcept
+    {
+        const float t1 = t + (-1.0f - base);
+        const float t2 = t + (-2.0f - base);
+        const float t3 = t + (-3.0f - base);
+        const float t4 = t + (-4.0f - base);
+        const float t5 = t + (-5.0f - base);
+        const float tau = t - base;
+
+        const float t12 = t1 * t2;
+        const float t123 = t12 * t3;
+
+        const float w0 = (0.0f - t1) * (0.0f - 0.5f * t2) * (0.0f - 0.33333334f * t3) * (0.0f - 0.25f * t4) * (0.0f - 0.2f * t5);
+        const float w1 = (0.0f - t2) * (0.0f - 0.5f * t3) * (0.0f - 0.33333334f * t4) * (0.0f - 0.25f * t5);
+        const float w2 = 0.5f * t1 * (0.0f - t3) * (0.0f - 0.5f * t4) * (0.0f - 0.33333334f * t5);
+        const float w3 = 0.16666667f * t12 * (0.0f - t4) * (0.0f - 0.5f * t5);
+        const float w4 = 0.041666668f * t123 * (0.0f - t5);
+        const float w5 = 0.008333334f * t123 * t4;
+
+        return w0 * s[0] + tau * (w1 * s[1] + w2 * s[2] + w3 * s[3] + w4 * s[4] + w5 * s[5]);
+    }
+
+private:
+    /** Truncation toward zero, saturated, so that any float (even inf or NaN) gives a usable index. */
+    static int toIndex (float t) noexcept
+    {
+        if (! (t > -1.0e9f))
+            return t != t ? 0 : -1000000000;
+        return t < 1.0e9f ? static_cast<int> (t) : 1000000000;
+    }
+};
+
+} // namespace skrimble::blocks
