@@ -1,0 +1,398 @@
+#include "VivaRoriProcessor.h"
+#include "velldsp_dsp_utils/GainRamps.h"
+
+#include <cmath>
+
+namespace
+{
+/** dB to linear gain; -100 dB and below is silence. */
+float engineDBToGain (float dB) noexcept
+{
+    return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
+}
+
+velldsp::FloatParameter* findFloatParameter (juce::AudioProcessorValueTreeState& vts, const char* paramID)
+{
+    auto* param = dynamic_cast<velldsp::FloatParameter*> (vts.getParameter (paramID));
+    jassert (param != nullptr);
+    return param;
+}
+
+/** Below this wet fraction the dry path is delayed by the rounded latency, else by the exact sum. */
+constexpr float integerDryDelayBelowWet = 0.15f;
+} // namespace
+
+VivaroriModelAudioProcessor::VivaroriModelAudioProcessor()
+    : PluginBase (BusesProperties()
+                      .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                      .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      inGainParam (findFloatParameter (vts, inGainTag)),
+      outGainParam (findFloatParameter (vts, outGainTag)),
+      dryWetParam (findFloatParameter (vts, dryWetTag)),
+      midSide (vts),
+      lossSwitch (vts, TapeParamIDs::lossOnOff),
+      hystOnOff (vts.getRawParameterValue (TapeParamIDs::hystOnOff)),
+      compOnOff (vts.getRawParameterValue (TapeParamIDs::compOnOff))
+{
+    // [stage: settings file] set up the global settings file once per process here.
+}
+
+VivaroriModelAudioProcessor::~VivaroriModelAudioProcessor() = default;
+
+//==============================================================================
+void VivaroriModelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    // A rate the stages cannot work with is replaced by a common one; blocks hold at least one sample.
+    const auto fs = (std::isfinite (sampleRate) && sampleRate > 0.0) ? sampleRate : 44100.0;
+    const auto maxBlock = juce::jmax (1, samplesPerBlock);
+    const auto numChannels = juce::jmax (1, getMainBusNumInputChannels(), getMainBusNumOutputChannels());
+
+    PluginBase::prepareToPlay (fs, maxBlock);
+    inGainPrev = inGain;
+
+    // Stages, in the engine's order.
+    // [stage: input filters] inputFilters.prepare (fs, maxBlock, numChannels);
+    midSide.prepare (fs);
+    // [stage: tone] toneControl.prepare (fs, numChannels);
+    // [stage: compression] compression.prepare (fs, maxBlock, numChannels);
+    // [stage: hysteresis] hysteresis.prepare (fs, maxBlock, numChannels);
+    // [stage: degrade] degrade.prepare (fs, maxBlock, numChannels);
+    // [stage: chew] chew.prepare (fs, maxBlock, numChannels);
+    // [stage: loss] lossFilter.prepare (fs, maxBlock, numChannels);
+    lossSwitch.prepare (numChannels, maxBlock);
+
+    dryDelay.prepare ({ fs, (juce::uint32) maxBlock, (juce::uint32) numChannels });
+    dryDelay.setDelay (getLatencyTotal());
+
+    // [stage: wow and flutter] wowFlutter.prepare (fs, maxBlock, numChannels);
+
+    outGainPrev = outGain;
+    dryWet = dryWetPrev = dryWetParam->getCurrentValue();
+
+    dryBuffer.setSize (numChannels, maxBlock, false, false, true);
+
+    preparedChannels = numChannels;
+    preparedBlockSize = maxBlock;
+
+    setLatencySamples (roundLatency (getLatencyTotal()));
+}
+
+void VivaroriModelAudioProcessor::releaseResources()
+{
+    // [stage: hysteresis] reset every oversampler of the hysteresis stage here.
+}
+
+//==============================================================================
+template <typename ChunkFunction>
+void VivaroriModelAudioProcessor::forEachPreparedChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& processChunkFn) noexcept
+{
+    if (preparedBlockSize <= 0)
+        return;
+
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    const auto channelsToProcess = juce::jmin (numChannels, preparedChannels);
+
+    for (int ch = channelsToProcess; ch < numChannels; ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (channelsToProcess == numChannels && numSamples <= preparedBlockSize)
+    {
+        processChunkFn (buffer);
+        return;
+    }
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> chunk (channels, channelsToProcess, start, juce::jmin (preparedBlockSize, numSamples - start));
+        processChunkFn (chunk);
+    }
+}
+
+void VivaroriModelAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffer)
+{
+    forEachPreparedChunk (buffer, [this] (juce::AudioBuffer<float>& chunk) { processChunk (chunk); });
+}
+
+void VivaroriModelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    forEachPreparedChunk (buffer, [this] (juce::AudioBuffer<float>& chunk) { processBypassedChunk (chunk); });
+}
+
+void VivaroriModelAudioProcessor::processBypassedChunk (juce::AudioBuffer<float>& buffer) noexcept
+{
+    dryBuffer.makeCopyOf (buffer, true);
+    latencyCompensation();
+    buffer.makeCopyOf (dryBuffer, true);
+}
+
+void VivaroriModelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+
+    // 1. Gains and dry/wet for this block.
+    if (const auto newInGain = engineDBToGain (inGainParam->getCurrentValue()); newInGain != inGain)
+    {
+        inGainPrev = inGain;
+        inGain = newInGain;
+    }
+    if (const auto newOutGain = engineDBToGain (outGainParam->getCurrentValue()); newOutGain != outGain)
+    {
+        outGainPrev = outGain;
+        outGain = newOutGain;
+    }
+    dryWet = dryWetParam->getCurrentValue();
+
+    // Non-finite input would stay in the stages' recursive state for good: it is replaced by
+    // silence before any stage sees it, and the block is muted at the end.
+    const auto inputWasBroken = replaceNonFiniteSamples (buffer);
+
+    // 2. The dry path starts before the input gain.
+    dryBuffer.makeCopyOf (buffer, true);
+
+    // 3. Input gain.
+    applyGain (buffer, inGain, inGainPrev);
+
+    // 4. [stage: input filters] filtering, switched by "ifilt_onoff".
+
+    // 5. Mid/side encoding and stereo balance (stereo only).
+    midSide.processInput (buffer);
+
+    // 6. [stage: compression] switched by "comp_onoff".
+
+    // 7. [stage: hysteresis] hysteresis.processBlock (buffer); (switched by "hyst_onoff" inside the stage)
+
+    // 8. [stage: chew] processed on every block, in sub-blocks of at most 64 samples:
+    //    velldsp::forEachSubBlock (buffer, 64, [this] (auto& sub) { chew.processShortBlock (sub); });
+
+    // 9. [stage: degrade] in sub-blocks of at most 2048 samples, switched by "deg_onoff" inside.
+
+    // 10. Loss filter, then azimuth, under one switch.
+    if (lossSwitch.begin (buffer))
+    {
+        // [stage: loss] lossFilter.processBlock (buffer);
+        lossSwitch.end (buffer);
+    }
+
+    // 11. Latency and dry path.
+    latencyCompensation();
+
+    // 12. Mid/side decoding and stereo make-up (stereo only).
+    midSide.processOutput (buffer);
+
+    // 13. [stage: input filters] make-up of the removed bands, switched by "ifilt_onoff".
+
+    // 14. Output gain.
+    applyGain (buffer, outGain, outGainPrev);
+
+    // 15. Dry/wet mix.
+    if (numChannels == 0)
+    {
+        dryWetPrev = dryWet;
+        return;
+    }
+    mixDryWet (buffer);
+
+    // 16. Output safety.
+    if (inputWasBroken)
+        buffer.clear();
+    else
+        applyOutputSafety (buffer);
+}
+
+//==============================================================================
+void VivaroriModelAudioProcessor::applyGain (juce::AudioBuffer<float>& buffer, float& current, float& previous) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        if (current != previous)
+            velldsp::GainRamps::multiplyByRamp (buffer.getWritePointer (ch), numSamples, previous, current - previous);
+        else
+            buffer.applyGain (ch, 0, numSamples, current);
+    }
+
+    previous = current;
+}
+
+void VivaroriModelAudioProcessor::mixDryWet (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels());
+    const auto numSamples = buffer.getNumSamples();
+
+    if (dryWet == dryWetPrev)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            buffer.applyGain (ch, 0, numSamples, dryWet);
+            buffer.addFrom (ch, 0, dryBuffer, ch, 0, numSamples, 1.0f - dryWet);
+        }
+    }
+    else
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* out = buffer.getWritePointer (ch);
+            velldsp::GainRamps::multiplyByRamp (out, numSamples, dryWetPrev, dryWet - dryWetPrev);
+            velldsp::GainRamps::addWithRamp (out, dryBuffer.getReadPointer (ch), numSamples, 1.0f - dryWetPrev, dryWetPrev - dryWet);
+        }
+    }
+
+    dryWetPrev = dryWet;
+}
+
+bool VivaroriModelAudioProcessor::replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    bool anyReplaced = false;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* x = buffer.getReadPointer (ch);
+        int nonFinite = 0;
+        for (int i = 0; i < numSamples; ++i)
+            nonFinite |= ! std::isfinite (x[i]);
+
+        if (nonFinite == 0)
+            continue;
+
+        anyReplaced = true;
+        auto* y = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (y[i]))
+                y[i] = 0.0f;
+    }
+
+    return anyReplaced;
+}
+
+void VivaroriModelAudioProcessor::applyOutputSafety (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // A peak of 100 (+40 dB) or more, an infinity or a NaN anywhere mutes the whole block.
+    constexpr float blownUpLevel = 100.0f;
+    const auto numSamples = buffer.getNumSamples();
+
+    int blownUp = 0;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* x = buffer.getReadPointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            blownUp |= ! (std::abs (x[i]) < blownUpLevel);
+    }
+
+    if (blownUp != 0)
+        buffer.clear();
+}
+
+//==============================================================================
+float VivaroriModelAudioProcessor::lossLatency() const noexcept
+{
+    // [stage: loss] the FIR's centre tap: 0.5f * (float) lossFilter.curOrder when "loss_onoff" is exactly 1.
+    return 0.0f;
+}
+
+float VivaroriModelAudioProcessor::hysteresisLatency() const noexcept
+{
+    // [stage: hysteresis] when "hyst_onoff" is exactly 1:
+    //   (float) hysteresis.oversampling.getLatencySamples() + 1.4f
+    return 0.0f;
+}
+
+float VivaroriModelAudioProcessor::compressorLatency() const noexcept
+{
+    // [stage: compression] the compressor's oversampler latency when "comp_onoff" is exactly 1.
+    return 0.0f;
+}
+
+float VivaroriModelAudioProcessor::getLatencyTotal() const noexcept
+{
+    return (lossLatency() + hysteresisLatency()) + compressorLatency();
+}
+
+int VivaroriModelAudioProcessor::roundLatency (float total) noexcept
+{
+    // Round to nearest, ties to even: adding 1.5 * 2^52 leaves no fractional bits in a double.
+    constexpr double roundingMagic = 6755399441055744.0;
+    volatile double shifted = (double) total + roundingMagic;
+    return (int) (shifted - roundingMagic);
+}
+
+void VivaroriModelAudioProcessor::latencyCompensation()
+{
+    const auto total = getLatencyTotal();
+    const auto roundedLatency = roundLatency (total);
+    setLatencySamples (roundedLatency);
+
+    // [stage: input filters] inputFilters.makeupDelay.setDelay (total);
+
+    dryDelay.setDelay (dryWet < integerDryDelayBelowWet ? (float) roundedLatency : total);
+
+    const auto numChannels = juce::jmin (dryBuffer.getNumChannels(), dryDelay.getNumChannels());
+    const auto numSamples = dryBuffer.getNumSamples();
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* x = dryBuffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            dryDelay.pushSample (ch, x[i]);
+            x[i] = dryDelay.popSample (ch);
+        }
+    }
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* VivaroriModelAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void VivaroriModelAudioProcessor::getStateInformation (juce::MemoryBlock&)
+{
+    // The engine saves no state of its own.
+}
+
+void VivaroriModelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+    {
+        const auto tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
+        if (tree.isValid())
+            vts.replaceState (tree);
+        return;
+    }
+
+    const auto stateType = vts.state.getType().toString();
+    const juce::XmlElement* parametersXml = nullptr;
+
+    if (! xml->hasAttribute ("version"))
+    {
+        if (xml->getTagName().equalsIgnoreCase (stateType))
+            parametersXml = xml.get();
+    }
+    else
+    {
+        for (auto* child : xml->getChildIterator())
+        {
+            if (child->getTagName().equalsIgnoreCase (stateType))
+            {
+                parametersXml = child;
+                break;
+            }
+        }
+    }
+
+    if (parametersXml != nullptr)
+        vts.replaceState (juce::ValueTree::fromXml (*parametersXml));
+}
+
+bool VivaroriModelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& input = layouts.getMainInputChannelSet();
+    const auto& output = layouts.getMainOutputChannelSet();
+    return input == output && ! input.isDiscreteLayout() && input.size() >= 1;
+}
