@@ -3,6 +3,19 @@
 namespace
 {
 float decibelsToGain(float dB) { return dB > -100.0f ? std::pow(10.0f, dB / 20.0f) : 0.0f; }
+
+// A host that feeds nan or infinity would leave every filter and delay line of the chain
+// poisoned for good: such samples enter the chain as silence.
+void replaceNonFiniteSamples(juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* samples = buffer.getWritePointer(ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (!std::isfinite(samples[i]))
+                samples[i] = 0.0f;
+    }
+}
 } // namespace
 
 PluginProcessor::PluginProcessor()
@@ -107,6 +120,7 @@ void PluginProcessor::processChunk(juce::AudioBuffer<float>& buffer)
     setParams();
 
     const int numSamples = buffer.getNumSamples();
+    replaceNonFiniteSamples(buffer);
     if (graph.numIns < graph.numOuts && numSamples > 0 && buffer.getNumChannels() > 1)
         buffer.copyFrom(1, 0, buffer, 0, 0, numSamples);
 

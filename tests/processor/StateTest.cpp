@@ -1,0 +1,219 @@
+#include "ProcessorFixture.h"
+#include "ParamIDs.h"
+
+using namespace testing_support;
+
+namespace
+{
+juce::MemoryBlock saveState(PluginProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation(blob);
+    return blob;
+}
+
+// A chunk around arbitrary text, with a chosen magic and length field.
+juce::MemoryBlock chunk(const juce::String& xml, juce::uint32 magic = 0x21324356, int lengthAdjust = 0)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt((int) magic);
+    const auto utf8 = xml.toStdString();
+    out.writeInt((int) utf8.size() + lengthAdjust);
+    out.write(utf8.data(), utf8.size());
+    out.writeByte(0);
+    return out.getMemoryBlock();
+}
+
+juce::String stateXml(PluginProcessor& processor)
+{
+    return processor.parameters->copyState().toXmlString();
+}
+
+// A processor with every parameter away from its default and both flags set.
+void makeDistinct(PluginProcessor& processor)
+{
+    setPlain(processor, "CHEW", 12.0f);
+    setPlain(processor, "SHIFT", -3.5f);
+    setPlain(processor, "MAGNETOSIS", 1.0f);
+    setPlain(processor, "LP", 5000.0f);
+    setPlain(processor, "SPEED", 3.3f);
+    setPlain(processor, "STEREO", 0.0f);
+    setPlain(processor, "STOP", 1.0f);
+    processor.lidState = true;
+    processor.sideOpen = true;
+    processor.parameters->state.setProperty(StateIDs::presetName, "Mine", nullptr);
+}
+} // namespace
+
+TEST(StateChunk, WrittenChunkHasTheBinaryXmlForm)
+{
+    PluginProcessor processor;
+    const auto blob = saveState(processor);
+    const auto* bytes = static_cast<const char*>(blob.getData());
+    ASSERT_GT(blob.getSize(), 9u);
+    EXPECT_EQ(std::string(bytes, 4), "VC2!");
+    EXPECT_EQ((size_t) juce::ByteOrder::littleEndianInt(bytes + 4), blob.getSize() - 9);
+    EXPECT_EQ(bytes[blob.getSize() - 1], 0);
+
+    const auto text = juce::String::fromUTF8(bytes + 8, (int) blob.getSize() - 9);
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters "));
+    EXPECT_FALSE(text.containsChar('\n'));
+    auto xml = juce::parseXML(text);
+    ASSERT_NE(xml, nullptr);
+    const juce::StringArray expected{"presetName", "companyName", "pluginName", "version",
+                                     "presetPath", "LIDSTATE",   "SIDEOPEN"};
+    ASSERT_EQ(xml->getNumAttributes(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(xml->getAttributeName(i), expected[i]);
+    EXPECT_EQ(xml->getStringAttribute("companyName"), "Quorvane");
+    EXPECT_EQ(xml->getStringAttribute("pluginName"), "QVSkrimble");
+    EXPECT_EQ(xml->getStringAttribute("LIDSTATE"), "0");
+
+    // One PARAM per parameter, in ascending order of ID.
+    juce::StringArray ids;
+    for (auto* child : xml->getChildIterator())
+        ids.add(child->getStringAttribute("id"));
+    auto sorted = ids;
+    sorted.sort(false);
+    EXPECT_EQ(ids.size(), ParamIDs::count);
+    EXPECT_EQ(ids, sorted);
+    EXPECT_EQ(xml->getChildByAttribute("id", "CHEW")->getStringAttribute("value"), "65.0");
+}
+
+TEST(StateChunk, RoundTripBringsBackValuesNamePathAndFlags)
+{
+    PluginProcessor original;
+    makeDistinct(original);
+    original.presetPath = "$FACTORY/Default.preset";
+    const auto blob = saveState(original);
+
+    PluginProcessor restored;
+    restored.setStateInformation(blob.getData(), (int) blob.getSize());
+    for (const auto* id : ParamIDs::all)
+        EXPECT_EQ(plain(restored, id), plain(original, id)) << id;
+    EXPECT_EQ(restored.parameters->state.getProperty(StateIDs::presetName).toString(), "Mine");
+    EXPECT_FALSE(restored.parameters->state.hasProperty(StateIDs::presetPath));
+    EXPECT_EQ(restored.presetPath.toString(), "$FACTORY/Default.preset");
+    EXPECT_TRUE(restored.lidState.load());
+    EXPECT_TRUE(restored.sideOpen.load());
+}
+
+TEST(StateChunk, LenientReadsThatAreStillAccepted)
+{
+    const juce::String body = R"(<parameters presetName="x"><PARAM id="CHEW" value="33"/>)"
+                              R"(<PARAM id="NOTAPARAM" value="7"/></parameters>)";
+    PluginProcessor processor;
+    makeDistinct(processor);
+    // Lower-case root, a length field beyond the bytes, a missing parameter, an unknown child.
+    const auto blob = chunk(body, 0x21324356, 1000);
+    processor.setStateInformation(blob.getData(), (int) blob.getSize());
+    EXPECT_EQ(plain(processor, "CHEW"), 33.0f);
+    EXPECT_EQ(plain(processor, "LP"), 14475.5f); // missing: default
+    EXPECT_EQ(processor.presetPath.toString(), "");
+    EXPECT_FALSE(processor.lidState.load()); // no flags in the chunk: false
+    const auto saved = saveState(processor);
+    EXPECT_TRUE(juce::String::fromUTF8((const char*) saved.getData() + 8, (int) saved.getSize() - 9)
+                    .contains(R"(<PARAM id="NOTAPARAM" value="7"/>)"));
+}
+
+TEST(StateChunk, CorruptChunksChangeNothingAndTheProcessorStaysAlive)
+{
+    PluginProcessor reference;
+    const auto good = saveState(reference);
+    const auto goodText = juce::String::fromUTF8((const char*) good.getData() + 8, (int) good.getSize() - 9);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty", {}});
+    cases.push_back({"short", juce::MemoryBlock(good.getData(), 8)});
+    cases.push_back({"wrong magic", chunk(goodText, 0x12345678)});
+    {
+        auto zeroLength = good;
+        zeroLength.copyFrom("\0\0\0\0", 4, 4);
+        cases.push_back({"zero length", zeroLength});
+    }
+    cases.push_back({"truncated xml", chunk(goodText.substring(0, goodText.length() / 2))});
+    cases.push_back({"wrong root", chunk("<Settings><PARAM id=\"CHEW\" value=\"1\"/></Settings>")});
+    cases.push_back({"not xml", chunk("hello, world")});
+    juce::Random random(42);
+    juce::MemoryBlock noise(300);
+    random.fillBitsRandomly(noise.getData(), noise.getSize());
+    cases.push_back({"noise", noise});
+
+    for (const auto& c : cases)
+    {
+        PluginProcessor processor;
+        makeDistinct(processor);
+        processor.presetPath = "$FACTORY/Default.preset";
+        const auto before = stateXml(processor);
+        processor.setStateInformation(c.bytes.getData(), (int) c.bytes.getSize());
+        EXPECT_EQ(stateXml(processor), before) << c.name;
+        EXPECT_EQ(processor.presetPath.toString(), "$FACTORY/Default.preset") << c.name;
+        EXPECT_TRUE(processor.lidState.load()) << c.name;
+        EXPECT_TRUE(processor.sideOpen.load()) << c.name;
+
+        processor.prepareToPlay(48000.0, 128);
+        juce::AudioBuffer<float> audio(2, 128);
+        audio.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock(audio, midi);
+        EXPECT_TRUE(allFinite(audio)) << c.name;
+    }
+}
+
+TEST(StateChunk, NonFiniteValuesBecomeDefaults)
+{
+    PluginProcessor processor;
+    const juce::String body = R"(<Parameters><PARAM id="CHEW" value="nan"/><PARAM id="DRIVE" value="inf"/>)"
+                              R"(<PARAM id="LP" value="-inf"/><PARAM id="TONE" value="12.5"/></Parameters>)";
+    const auto blob = chunk(body);
+    processor.setStateInformation(blob.getData(), (int) blob.getSize());
+    EXPECT_EQ(plain(processor, "CHEW"), 65.0f);
+    EXPECT_NEAR(plain(processor, "DRIVE"), 69.23f, 1e-4f);
+    EXPECT_EQ(plain(processor, "LP"), 14475.5f);
+    EXPECT_EQ(plain(processor, "TONE"), 12.5f);
+    for (const auto* id : ParamIDs::all)
+        EXPECT_TRUE(std::isfinite(plain(processor, id))) << id;
+}
+
+TEST(StateChunk, OnlySafePresetPathsAreRestored)
+{
+    const auto folder = juce::File::createTempFile("presets");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto presetFile = folder.getChildFile("Mine.preset");
+    ASSERT_TRUE(presetFile.replaceWithText("<Parameters/>"));
+    ASSERT_TRUE(folder.getChildFile("Folder.preset").createDirectory());
+    ASSERT_TRUE(folder.getChildFile("notes.txt").replaceWithText("x"));
+
+    struct Case
+    {
+        juce::String path;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"$FACTORY/Default.preset", true},
+        {presetFile.getFullPathName(), true},
+        {folder.getChildFile("Missing.preset").getFullPathName(), false},
+        {folder.getChildFile("Folder.preset").getFullPathName(), false},
+        {folder.getChildFile("notes.txt").getFullPathName(), false},
+        {"$FACTORY/../../etc/passwd.preset", false},
+        {"relative/Mine.preset", false},
+        {"/etc/passwd", false},
+    };
+    for (const auto& c : cases)
+    {
+        PluginProcessor source;
+        source.presetPath = c.path;
+        const auto blob = saveState(source);
+        PluginProcessor processor;
+        processor.presetPath = "before";
+        processor.setStateInformation(blob.getData(), (int) blob.getSize());
+        EXPECT_EQ(processor.presetPath.toString(), c.kept ? c.path : juce::String()) << c.path;
+    }
+    folder.deleteRecursively();
+}
