@@ -2,8 +2,6 @@
 
 namespace
 {
-float decibelsToGain(float dB) { return dB > -100.0f ? std::pow(10.0f, dB / 20.0f) : 0.0f; }
-
 // A host that feeds nan or infinity would leave every filter and delay line of the chain
 // poisoned for good: such samples enter the chain as silence.
 void replaceNonFiniteSamples(juce::AudioBuffer<float>& buffer)
@@ -16,6 +14,36 @@ void replaceNonFiniteSamples(juce::AudioBuffer<float>& buffer)
                 samples[i] = 0.0f;
     }
 }
+
+constexpr bool sameId(const char* a, const char* b)
+{
+    while (*a != 0 && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// Flat index of a parameter ID.
+constexpr size_t indexOf(const char* id)
+{
+    for (size_t i = 0; i < (size_t) ParamIDs::count; ++i)
+        if (sameId(ParamIDs::all[i], id))
+            return i;
+    return (size_t) ParamIDs::count;
+}
+
+// A parameter's flat index as a type, so that the ID is resolved while compiling.
+template <size_t Index>
+struct ParamAt
+{
+    static_assert(Index < (size_t) ParamIDs::count, "unknown parameter ID");
+    static constexpr size_t value = Index;
+};
+
+// The glide of the pitch-shift module, in ms, set at every preparation.
+constexpr float shiftGlideMs = 50.0f;
 } // namespace
 
 PluginProcessor::PluginProcessor()
@@ -37,6 +65,20 @@ void PluginProcessor::cacheParameterPointers()
         rawValues[(size_t) i] = parameters->getRawParameterValue(ParamIDs::all[i]);
         jassert(rawValues[(size_t) i] != nullptr);
     }
+
+    const char* tapeSectionIds[] = {ParamIDs::drive, ParamIDs::drops, ParamIDs::azimuth, ParamIDs::bias};
+    for (size_t i = 0; i < tapeSectionParameters.size(); ++i)
+    {
+        tapeSectionParameters[i] = parameters->getParameter(tapeSectionIds[i]);
+        jassert(tapeSectionParameters[i] != nullptr);
+    }
+
+    meterLevel = graph.tapeStop.getZoneMap(0).getSharedZone(TapeStopZones::meter);
+}
+
+float PluginProcessor::getMeterLevel() const noexcept
+{
+    return meterLevel != nullptr ? meterLevel->load(std::memory_order_relaxed) : 0.0f;
 }
 
 void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
@@ -56,7 +98,14 @@ void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
         gain->prepare(spec);
         gain->setRampDurationSeconds(0.02);
     }
+    graph.chew.prepare(spec);
+    graph.warp.prepare(spec);
     graph.mixer.setMixingRule(juce::dsp::DryWetMixingRule::sin6dB);
+    graph.shift.prepare(spec);
+    graph.tone.prepare(spec);
+    graph.speaker.prepare(spec);
+    graph.tapeStop.prepare(spec);
+    graph.shift.setZone(ShiftZones::glide, shiftGlideMs);
 
     const int tapeLatency = 0;
     graph.mixer.setWetLatency((float) juce::jlimit(0, SkrimbleGraph::maximumDryLatency,
@@ -67,18 +116,47 @@ void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
     setParams();
 }
 
+ChainParameterValues PluginProcessor::readParameterValues() const noexcept
+{
+    auto raw = [this](auto index) { return rawValues[decltype(index)::value]->load(std::memory_order_relaxed); };
+    auto normalised = [this](size_t i) { return tapeSectionParameters[i]->getValue(); };
+
+    ChainParameterValues v;
+    v.chew = raw(ParamAt<indexOf(ParamIDs::chew)>{});
+    v.depth = raw(ParamAt<indexOf(ParamIDs::depth)>{});
+    v.shift = raw(ParamAt<indexOf(ParamIDs::shift)>{});
+    v.magnetosis = raw(ParamAt<indexOf(ParamIDs::magnetosis)>{});
+    v.driveNormalised = normalised(0);
+    v.dropsNormalised = normalised(1);
+    v.azimuthNormalised = normalised(2);
+    v.biasNormalised = normalised(3);
+    v.hp = raw(ParamAt<indexOf(ParamIDs::hp)>{});
+    v.tone = raw(ParamAt<indexOf(ParamIDs::tone)>{});
+    v.lp = raw(ParamAt<indexOf(ParamIDs::lp)>{});
+    v.phase = raw(ParamAt<indexOf(ParamIDs::phase)>{});
+    v.mix = raw(ParamAt<indexOf(ParamIDs::mix)>{});
+    v.speaker = raw(ParamAt<indexOf(ParamIDs::speaker)>{});
+    v.speed = raw(ParamAt<indexOf(ParamIDs::speed)>{});
+    v.randFreq = raw(ParamAt<indexOf(ParamIDs::randFreq)>{});
+    v.randHold = raw(ParamAt<indexOf(ParamIDs::randHold)>{});
+    v.randDepth = raw(ParamAt<indexOf(ParamIDs::randDepth)>{});
+    v.amRate = raw(ParamAt<indexOf(ParamIDs::amRate)>{});
+    v.amDepth = raw(ParamAt<indexOf(ParamIDs::amDepth)>{});
+    v.stereo = raw(ParamAt<indexOf(ParamIDs::stereo)>{});
+    v.input = raw(ParamAt<indexOf(ParamIDs::input)>{});
+    v.output = raw(ParamAt<indexOf(ParamIDs::output)>{});
+    v.stop = raw(ParamAt<indexOf(ParamIDs::stop)>{});
+    return v;
+}
+
 void PluginProcessor::setParams()
 {
-    auto raw = [this](int index) { return rawValues[(size_t) index]->load(std::memory_order_relaxed); };
-    const auto& params = getParameters();
-    auto normalised = [&params](int index) { return params[index]->getValue(); };
-
-    const float drive = normalised(ParamIDs::driveIndex);
-    graph.driveCompGain.setGainLinear(decibelsToGain(0.0f + drive * (-9.0f - 0.0f)));
-    graph.mixer.setWetMixProportion(juce::jlimit(0.0f, 1.0f, raw(12) * 0.01f));
-    graph.inputGain.setGainLinear(decibelsToGain(raw(21)));
-    graph.outputGain.setGainLinear(decibelsToGain(raw(22) + 4.5f));
+    const auto values = readParameterValues();
+    mapping.apply(values);
+    applyTapeEngineParameters(ParameterMapping::tapeEngineWrites(values));
 }
+
+void PluginProcessor::applyTapeEngineParameters(const TapeEngineWrites&) noexcept {}
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -102,9 +180,9 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
         }
     }
 
-    if (auto* playHead = getPlayHead())
+    if (auto* head = getPlayHead())
     {
-        if (auto position = playHead->getPosition())
+        if (auto position = head->getPosition())
         {
             blockEndPosition.resetToDefault();
             blockEndPosition.isPlaying = position->getIsPlaying();
@@ -130,10 +208,17 @@ void PluginProcessor::processChunk(juce::AudioBuffer<float>& buffer)
     juce::dsp::ProcessContextReplacing<float> context(block);
 
     graph.mixer.pushDrySamples(block);
+    graph.chew.process(context);
+    graph.warp.process(context);
+    graph.shift.process(context);
     graph.inputGain.process(context);
+    // The tape engine joins the chain here.
     graph.driveCompGain.process(context);
     graph.outputGain.process(context);
+    graph.tone.process(context);
+    graph.speaker.process(context);
     graph.mixer.mixWetSamples(block);
+    graph.tapeStop.process(context);
 }
 
 void PluginProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -145,6 +230,12 @@ void PluginProcessor::reset()
 {
     for (auto* gain : {&graph.inputGain, &graph.outputGain, &graph.driveCompGain})
         gain->reset();
+    graph.chew.reset();
+    graph.warp.reset();
+    graph.shift.reset();
+    graph.tone.reset();
+    graph.speaker.reset();
+    graph.tapeStop.reset();
     QVProcessor::reset();
 }
 

@@ -2,6 +2,7 @@
 #include <JuceHeader.h>
 #include "ParamIDs.h"
 #include "QVProcessor.h"
+#include "ParameterMapping.h"
 #include "SkrimbleGraph.h"
 
 // The processor the host creates: 24 parameters, factory presets, the editor flags saved with
@@ -35,6 +36,10 @@ public:
     // Carries the current parameter values into the effect chain (once per block).
     void setParams();
 
+    // The output level in dB that the tape-stop module last published ("METERBAR" of the
+    // left channel's instance); 0 dB when there is no such zone. Any thread, lock-free.
+    float getMeterLevel() const noexcept;
+
     std::atomic<bool> lidState{false};
     std::atomic<bool> sideOpen{false};
     std::atomic<bool> hostPlaying{false};
@@ -50,9 +55,18 @@ private:
     void valueTreeRedirected(juce::ValueTree&) override;
     void processChunk(juce::AudioBuffer<float>& buffer);
     void cacheParameterPointers();
+    ChainParameterValues readParameterValues() const noexcept;
+
+    // Hook for the tape engine's five parameters (by flat index, normalised values), written
+    // in order on every setParams. The engine is not part of the chain yet, so nothing takes
+    // them; once it is, each write goes to the engine's parameter of that index.
+    void applyTapeEngineParameters(const TapeEngineWrites& writes) noexcept;
 
     int preparedBlockSize = 0;
     std::array<std::atomic<float>*, ParamIDs::count> rawValues{};
+    std::array<juce::RangedAudioParameter*, 4> tapeSectionParameters{}; // DRIVE, DROPS, AZIMUTH, BIAS
+    ParameterMapping mapping{graph};
+    const std::atomic<float>* meterLevel = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
 };

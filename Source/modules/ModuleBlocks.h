@@ -192,4 +192,68 @@ private:
     }
 };
 
+//==============================================================================
+// Filters
+
+/** Coefficients of a second-order section, normalised so that a0 = 1. */
+struct BiquadCoefficients
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+};
+
+/**
+    Direct-form-II state of a second-order section:
+    v[n] = u[n] - (a1 v[n-1] + a2 v[n-2]), y[n] = b0 v[n] + b1 v[n-1] + b2 v[n-2].
+*/
+struct BiquadState
+{
+    float v1 = 0.0f, v2 = 0.0f;
+
+    float process (const BiquadCoefficients& c, float u) noexcept
+    {
+        const float v = u - (c.a1 * v1 + c.a2 * v2);
+        const float y = c.b0 * v + c.b1 * v1 + c.b2 * v2;
+        v2 = v1;
+        v1 = v;
+        return y;
+    }
+};
+
+/**
+    Second-order low-pass section of the bilinear transform at k = 1 / tan(pi f / rate) with
+    damping delta (sqrt 2: second-order Butterworth; 2 cos(pi/8) and 2 cos(3 pi/8): the two
+    sections of a fourth-order Butterworth; 1: the quadratic factor of a third-order one).
+    With D = k^2 + delta k + 1: b = (1, 2, 1) / D, a1 = 2 (1 - k^2) / D, a2 = (k^2 - delta k + 1) / D.
+*/
+inline BiquadCoefficients butterworthLowPass (float k, float damping) noexcept
+{
+    const float k2 = k * k;
+    const float d = k2 + damping * k + 1.0f;
+    BiquadCoefficients c;
+    c.b0 = 1.0f / d;
+    c.b1 = 2.0f / d;
+    c.b2 = 1.0f / d;
+    c.a1 = 2.0f * (1.0f - k2) / d;
+    c.a2 = (k2 - damping * k + 1.0f) / d;
+    return c;
+}
+
+/** The high-pass counterpart of butterworthLowPass: b = (k^2, -2 k^2, k^2) / D, same a1 and a2. */
+inline BiquadCoefficients butterworthHighPass (float k, float damping) noexcept
+{
+    auto c = butterworthLowPass (k, damping);
+    const float k2 = k * k;
+    const float d = k2 + damping * k + 1.0f;
+    c.b0 = k2 / d;
+    c.b1 = -2.0f * k2 / d;
+    c.b2 = k2 / d;
+    return c;
+}
+
+/** 1 / tan(pi f / rate) with the corner held below half the rate (at most 0.49 of it), where the sections stay stable. */
+inline float prewarpedCorner (float frequency, float rate) noexcept
+{
+    return 1.0f / std::tan (3.1415927f / rate * std::min (frequency, 0.49f * rate));
+}
+
 } // namespace skrimble::blocks
