@@ -106,8 +106,8 @@ TEST (ToneModule, ZonesHaveTheirDefaultsLabelsAndPaths)
 TEST (ToneModule, FollowsItsDefinitionSampleBySample)
 {
     // Single-precision recursions with poles close to 1 (low corners at high rates) drift
-    // from the double-precision reference by a few 1e-4 on a signal of 0.5; a wrong term
-    // would be off by orders of magnitude more.
+    // from the double-precision reference by up to a few 1e-4 on a signal of 0.5; a wrong
+    // term would be off by orders of magnitude more.
     constexpr double tolerance = 2.0e-3;
 
     struct Setting
