@@ -110,7 +110,7 @@ TEST(ProcessorChannels, MonoToStereoCopiesTheInputAndIgnoresWhatChannelOneHeld)
     };
     const auto clean = render(0.0f);
     const auto dirty = render(0.9f);
-    EXPECT_GT(clean.getRMSLevel(1, 2048, 2048), 0.05f);
+    EXPECT_GT(clean.getRMSLevel(1, 2048, 2048), 0.01f); // within the tape stop's start sequence
     for (int i = 0; i < clean.getNumSamples(); ++i)
         ASSERT_EQ(clean.getSample(1, i), dirty.getSample(1, i)) << i;
 }
