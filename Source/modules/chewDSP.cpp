@@ -42,13 +42,6 @@ void dspChew::init (int rate)
     instanceInit (rate);
 }
 
-void dspChew::instanceInit (int rate)
-{
-    instanceConstants (rate);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
 void dspChew::instanceConstants (int rate)
 {
     sampleRate = rate;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModuleBase.h"
 #include "ModuleBlocks.h"
 #include "ModuleWrapper.h"
 
@@ -24,7 +25,7 @@ inline constexpr const char* randHold = "ChewRandHold";
     a sine LFO plus random bumps, scaled by an amount and a slow amplitude-modulation LFO.
     At rest (no modulation, smoothed delay settled at 0) it delays the input by 128 samples.
 */
-class dspChew : public dspFaust
+class dspChew : public ModuleBase<dspChew, 1, 1>
 {
 public:
     static constexpr int sineTableSize = 65536;
@@ -33,16 +34,11 @@ public:
     /** The class-wide sine table: filled once per process, on first use, thread-safely. */
     static const float* sineTable();
 
-    int getNumInputs() override { return 1; }
-    int getNumOutputs() override { return 1; }
     void buildUserInterface (UI* ui) override;
-    int getSampleRate() override { return sampleRate; }
     void init (int rate) override;
-    void instanceInit (int rate) override;
     void instanceConstants (int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
-    dspFaust* clone() override { return new dspChew(); }
     void metadata (Meta* m) override;
     void compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
@@ -52,7 +48,6 @@ private:
     float chewRandDepth = 0.0f, chewRandFreq = 0.0f, chewRandHold = 0.0f;
 
     // Constants
-    int sampleRate = 0;
     float fs = 1.0f, smoothIn = 0.0f, smoothPole = 0.0f, period = 0.0f;
 
     // Signal state

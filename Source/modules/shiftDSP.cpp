@@ -20,13 +20,6 @@ void dspShift::buildUserInterface (UI* ui)
     ui->closeBox();
 }
 
-void dspShift::instanceInit (int rate)
-{
-    instanceConstants (rate);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
 void dspShift::instanceConstants (int rate)
 {
     sampleRate = rate;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModuleBase.h"
 #include "ModuleBlocks.h"
 #include "ModuleWrapper.h"
 
@@ -18,19 +19,13 @@ inline constexpr const char* shift = "shift";
     crossfaded) blended with the dry input by a smoothed gain, so that at a shift of 0
     the module passes its input unchanged and adds no delay.
 */
-class dspShift : public dspFaust
+class dspShift : public ModuleBase<dspShift, 1, 1>
 {
 public:
-    int getNumInputs() override { return 1; }
-    int getNumOutputs() override { return 1; }
     void buildUserInterface (UI* ui) override;
-    int getSampleRate() override { return sampleRate; }
-    void init (int rate) override { instanceInit (rate); }
-    void instanceInit (int rate) override;
     void instanceConstants (int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
-    dspFaust* clone() override { return new dspShift(); }
     void metadata (Meta* m) override;
     void compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
@@ -42,7 +37,6 @@ private:
     float glide = 0.0f, windowZone = 0.0f, xfade = 0.0f, shiftZone = 0.0f;
 
     // Constants
-    int sampleRate = 0;
     float fs = 1.0f, period = 0.0f, smoothIn = 0.0f, smoothPole = 0.0f;
 
     // Signal state

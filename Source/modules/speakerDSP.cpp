@@ -36,13 +36,6 @@ void dspSpeaker::metadata (Meta* m)
     m->declare ("name", SpeakerZones::root);
 }
 
-void dspSpeaker::instanceInit (int rate)
-{
-    instanceConstants (rate);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
 void dspSpeaker::instanceConstants (int rate)
 {
     sampleRate = rate;

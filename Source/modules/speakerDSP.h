@@ -5,6 +5,7 @@
 // peak and a fixed makeup gain, all behind a click-free bypass crossfade. One two-in,
 // two-out instance serves both channels.
 
+#include "ModuleBase.h"
 #include "ModuleBlocks.h"
 #include "ModuleWrapper.h"
 
@@ -26,7 +27,7 @@ inline constexpr const char* delayRight = "SlapbackDelayR";
 inline constexpr const char* amount = "SlapbackAmount";
 } // namespace SpeakerZones
 
-class dspSpeaker final : public dspFaust
+class dspSpeaker final : public ModuleBase<dspSpeaker, 2, 2>
 {
 public:
     /** Length of each channel's echo line. */
@@ -36,24 +37,14 @@ public:
     /** Fixed makeup gain of the speaker path (+4 dB). */
     static constexpr float makeupGain = 1.5848932f;
 
-    dspSpeaker() = default;
-
-    int getNumInputs() override { return 2; }
-    int getNumOutputs() override { return 2; }
-
     void buildUserInterface (UI* ui) override;
-    int getSampleRate() override { return sampleRate; }
 
-    void init (int rate) override { instanceInit (rate); }
-    void instanceInit (int rate) override;
     void instanceConstants (int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
 
-    dspSpeaker* clone() override { return new dspSpeaker(); }
     void metadata (Meta* m) override;
 
-    using dspFaust::compute;
     void compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
 private:
@@ -90,7 +81,6 @@ private:
     float amount = 35.0f;
 
     // Constants
-    int sampleRate = 0;
     float fs = 1.0f;
     float rampStep = 0.0f;
     float smoothPole = 0.0f;

@@ -39,13 +39,6 @@ void dspTS::metadata (Meta* m)
     m->declare ("name", TapeStopZones::root);
 }
 
-void dspTS::instanceInit (int rate)
-{
-    instanceConstants (rate);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
 void dspTS::instanceConstants (int rate)
 {
     sampleRate = rate;

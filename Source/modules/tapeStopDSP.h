@@ -4,6 +4,7 @@
 // tape whose motor has been cut until it falls silent; playing again spins the tape up.
 // The module also measures its output level for the VU meter ("METERBAR").
 
+#include "ModuleBase.h"
 #include "ModuleBlocks.h"
 #include "ModuleWrapper.h"
 
@@ -20,7 +21,7 @@ inline constexpr const char* stopAlpha = "Stop Alpha";
 inline constexpr const char* meter = "METERBAR";
 } // namespace TapeStopZones
 
-class dspTS final : public dspFaust
+class dspTS final : public ModuleBase<dspTS, 1, 1>
 {
 public:
     /** Length of the delay line; read delays are taken modulo this length. */
@@ -32,24 +33,14 @@ public:
     /** Highest level the meter shows, in dB. */
     static constexpr float meterCeilingDb = 20.0f;
 
-    dspTS() = default;
-
-    int getNumInputs() override { return 1; }
-    int getNumOutputs() override { return 1; }
-
     void buildUserInterface (UI* ui) override;
-    int getSampleRate() override { return sampleRate; }
 
-    void init (int rate) override { instanceInit (rate); }
-    void instanceInit (int rate) override;
     void instanceConstants (int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
 
-    dspTS* clone() override { return new dspTS(); }
     void metadata (Meta* m) override;
 
-    using dspFaust::compute;
     void compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
     /** The output level in dB as last published by compute ("METERBAR"); any thread. */
@@ -82,7 +73,6 @@ private:
     std::atomic<float> meterBar { 0.0f };
 
     // Constants
-    int sampleRate = 0;
     float fs = 1.0f;
     EnvelopeShape shortShape, longShape;
     float spinUpRate = 0.0f;

@@ -27,13 +27,6 @@ void dspTone::metadata (Meta* m)
     m->declare ("name", ToneZones::root);
 }
 
-void dspTone::instanceInit (int rate)
-{
-    instanceConstants (rate);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
 void dspTone::instanceConstants (int rate)
 {
     sampleRate = rate;

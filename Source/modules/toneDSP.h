@@ -4,6 +4,7 @@
 // crossover frequency (one band cut and the other raised by the same number of decibels)
 // and a polarity stage whose switch crossfades over 10 ms.
 
+#include "ModuleBase.h"
 #include "ModuleBlocks.h"
 #include "ModuleWrapper.h"
 
@@ -18,27 +19,17 @@ inline constexpr const char* tone = "Tone";
 inline constexpr const char* phase = "Phase";
 } // namespace ToneZones
 
-class dspTone final : public dspFaust
+class dspTone final : public ModuleBase<dspTone, 1, 1>
 {
 public:
-    dspTone() = default;
-
-    int getNumInputs() override { return 1; }
-    int getNumOutputs() override { return 1; }
-
     void buildUserInterface (UI* ui) override;
-    int getSampleRate() override { return sampleRate; }
 
-    void init (int rate) override { instanceInit (rate); }
-    void instanceInit (int rate) override;
     void instanceConstants (int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
 
-    dspTone* clone() override { return new dspTone(); }
     void metadata (Meta* m) override;
 
-    using dspFaust::compute;
     void compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
 private:
@@ -81,7 +72,6 @@ private:
     float phase = 0.0f;
 
     // Constants
-    int sampleRate = 0;
     float fs = 1.0f;
     float smoothIn = 0.0f, smoothPole = 1.0f, toneIn = 0.0f, rampStep = 0.0f;
 

@@ -14,13 +14,6 @@ void dspWarp::buildUserInterface (UI* ui)
     ui->closeBox();
 }
 
-void dspWarp::instanceInit (int rate)
-{
-    instanceConstants (rate);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
 void dspWarp::instanceConstants (int rate)
 {
     sampleRate = rate;

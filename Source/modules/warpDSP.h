@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModuleBase.h"
 #include "ModuleBlocks.h"
 #include "ModuleWrapper.h"
 
@@ -20,19 +21,13 @@ inline constexpr const char* amount = "WarpAmount";
     drifts with pink noise, held for a while and smoothed). The switch "WARP" crossfades
     the transposed signal in and out over 10 ms; while it is off the output is the input.
 */
-class dspWarp : public dspFaust
+class dspWarp : public ModuleBase<dspWarp, 1, 1>
 {
 public:
-    int getNumInputs() override { return 1; }
-    int getNumOutputs() override { return 1; }
     void buildUserInterface (UI* ui) override;
-    int getSampleRate() override { return sampleRate; }
-    void init (int rate) override { instanceInit (rate); }
-    void instanceInit (int rate) override;
     void instanceConstants (int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
-    dspFaust* clone() override { return new dspWarp(); }
     void metadata (Meta* m) override;
     void compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
@@ -44,7 +39,6 @@ private:
     float warpSwitch = 0.0f, warpFreq = 0.0f, warpLength = 0.0f, warpAmount = 0.0f;
 
     // Constants
-    int sampleRate = 0;
     float fs = 1.0f, smoothIn = 0.0f, smoothPole = 0.0f, period = 0.0f, amountIn = 0.0f;
     float window = 0.0f, fadeScale = 0.0f, envStep = 0.0f;
 
