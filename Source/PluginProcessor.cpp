@@ -16,6 +16,24 @@ void replaceNonFiniteSamples(juce::AudioBuffer<float>& buffer)
                 samples[i] = 0.0f;
     }
 }
+// Gives the tape engine the processor's channel counts on its main buses (only the first bus in
+// each direction stays enabled), prepares it and returns its latency in samples.
+int prepareTapeEngine(VivaroriModelAudioProcessor& engine, int ins, int outs, double sampleRate, int samplesPerBlock)
+{
+    auto layout = engine.getBusesLayout();
+    if (engine.getTotalNumInputChannels() != ins && ins > 0 && !layout.inputBuses.isEmpty())
+        layout.inputBuses.getReference(0) = juce::AudioChannelSet::canonicalChannelSet(ins);
+    if (engine.getTotalNumOutputChannels() != outs && outs > 0 && !layout.outputBuses.isEmpty())
+        layout.outputBuses.getReference(0) = juce::AudioChannelSet::canonicalChannelSet(outs);
+    for (auto* buses : {&layout.inputBuses, &layout.outputBuses})
+        for (int i = 1; i < buses->size(); ++i)
+            buses->getReference(i) = juce::AudioChannelSet::disabled();
+    engine.setBusesLayout(layout);
+
+    engine.setRateAndBufferSizeDetails(sampleRate, samplesPerBlock);
+    engine.prepareToPlay(sampleRate, samplesPerBlock);
+    return engine.getLatencySamples();
+}
 } // namespace
 
 PluginProcessor::PluginProcessor()
@@ -58,7 +76,7 @@ void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
     }
     graph.mixer.setMixingRule(juce::dsp::DryWetMixingRule::sin6dB);
 
-    const int tapeLatency = 0;
+    const int tapeLatency = prepareTapeEngine(graph.tapeModel, ins, outs, sampleRate, samplesPerBlock);
     graph.mixer.setWetLatency((float) juce::jlimit(0, SkrimbleGraph::maximumDryLatency,
                                                    tapeLatency + chewDelayAtRest));
     setLatencySamples(tapeLatency + chewDelayAtRest + tapeStopDelay);
@@ -131,6 +149,11 @@ void PluginProcessor::processChunk(juce::AudioBuffer<float>& buffer)
 
     graph.mixer.pushDrySamples(block);
     graph.inputGain.process(context);
+    {
+        juce::ScopedNoDenormals tapeNoDenormals;
+        juce::AudioBuffer<float> tapeView(buffer.getArrayOfWritePointers(), (int) channels, numSamples);
+        graph.tapeModel.processAudioBlock(tapeView);
+    }
     graph.driveCompGain.process(context);
     graph.outputGain.process(context);
     graph.mixer.mixWetSamples(block);

@@ -1,5 +1,6 @@
 #pragma once
 #include <JuceHeader.h>
+#include "VivaRoriProcessor.h"
 
 // The per-block effect chain around and including the tape engine, held by value in the
 // processor. Members are constructed in declaration order and destroyed in reverse.
@@ -14,4 +15,6 @@ struct SkrimbleGraph
     juce::dsp::Gain<float> inputGain;
     juce::dsp::Gain<float> outputGain;
     juce::dsp::Gain<float> driveCompGain;
+    // The tape engine, built in place as the last member; driven through five of its parameters.
+    VivaroriModelAudioProcessor tapeModel;
 };
