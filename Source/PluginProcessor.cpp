@@ -44,6 +44,24 @@ struct ParamAt
 
 // The glide of the pitch-shift module, in ms, set at every preparation.
 constexpr float shiftGlideMs = 50.0f;
+// Gives the tape engine the processor's channel counts on its main buses (only the first bus in
+// each direction stays enabled), prepares it and returns its latency in samples.
+int prepareTapeEngine(VivaroriModelAudioProcessor& engine, int ins, int outs, double sampleRate, int samplesPerBlock)
+{
+    auto layout = engine.getBusesLayout();
+    if (engine.getTotalNumInputChannels() != ins && ins > 0 && !layout.inputBuses.isEmpty())
+        layout.inputBuses.getReference(0) = juce::AudioChannelSet::canonicalChannelSet(ins);
+    if (engine.getTotalNumOutputChannels() != outs && outs > 0 && !layout.outputBuses.isEmpty())
+        layout.outputBuses.getReference(0) = juce::AudioChannelSet::canonicalChannelSet(outs);
+    for (auto* buses : {&layout.inputBuses, &layout.outputBuses})
+        for (int i = 1; i < buses->size(); ++i)
+            buses->getReference(i) = juce::AudioChannelSet::disabled();
+    engine.setBusesLayout(layout);
+
+    engine.setRateAndBufferSizeDetails(sampleRate, samplesPerBlock);
+    engine.prepareToPlay(sampleRate, samplesPerBlock);
+    return engine.getLatencySamples();
+}
 } // namespace
 
 PluginProcessor::PluginProcessor()
@@ -102,12 +120,12 @@ void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
     graph.warp.prepare(spec);
     graph.mixer.setMixingRule(juce::dsp::DryWetMixingRule::sin6dB);
     graph.shift.prepare(spec);
+    const int tapeLatency = prepareTapeEngine(graph.tapeModel, ins, outs, sampleRate, samplesPerBlock);
     graph.tone.prepare(spec);
     graph.speaker.prepare(spec);
     graph.tapeStop.prepare(spec);
     graph.shift.setZone(ShiftZones::glide, shiftGlideMs);
 
-    const int tapeLatency = 0;
     graph.mixer.setWetLatency((float) juce::jlimit(0, SkrimbleGraph::maximumDryLatency,
                                                    tapeLatency + chewDelayAtRest));
     setLatencySamples(tapeLatency + chewDelayAtRest + tapeStopDelay);
@@ -156,7 +174,15 @@ void PluginProcessor::setParams()
     applyTapeEngineParameters(ParameterMapping::tapeEngineWrites(values));
 }
 
-void PluginProcessor::applyTapeEngineParameters(const TapeEngineWrites&) noexcept {}
+void PluginProcessor::applyTapeEngineParameters(const TapeEngineWrites& writes) noexcept
+{
+    // The engine has no host: the notification reaches only its own listeners, so an unchanged
+    // value is not sent again.
+    const auto& engineParameters = graph.tapeModel.getParameters();
+    for (const auto& write : writes.writes)
+        if (auto* parameter = engineParameters[write.index]; parameter != nullptr && parameter->getValue() != write.value)
+            parameter->setValueNotifyingHost(write.value);
+}
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -212,7 +238,11 @@ void PluginProcessor::processChunk(juce::AudioBuffer<float>& buffer)
     graph.warp.process(context);
     graph.shift.process(context);
     graph.inputGain.process(context);
-    // The tape engine joins the chain here.
+    {
+        juce::ScopedNoDenormals tapeNoDenormals;
+        juce::AudioBuffer<float> tapeView(buffer.getArrayOfWritePointers(), (int) channels, numSamples);
+        graph.tapeModel.processAudioBlock(tapeView);
+    }
     graph.driveCompGain.process(context);
     graph.outputGain.process(context);
     graph.tone.process(context);

@@ -1,5 +1,6 @@
 #pragma once
 #include <JuceHeader.h>
+#include "VivaRoriProcessor.h"
 
 #include "chewDSP.h"
 #include "shiftDSP.h"
@@ -27,4 +28,6 @@ struct SkrimbleGraph
     SpeakerDSP<float> speaker;
     TapeStopDSP<float> tapeStop; // its first zone map gives the editor the level zone "METERBAR"
     ShiftDSP<float> shift;
+    // The tape engine, built in place as the last member; driven through five of its parameters.
+    VivaroriModelAudioProcessor tapeModel;
 };

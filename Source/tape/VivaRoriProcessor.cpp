@@ -30,6 +30,7 @@ VivaroriModelAudioProcessor::VivaroriModelAudioProcessor()
       outGainParam (findFloatParameter (vts, outGainTag)),
       dryWetParam (findFloatParameter (vts, dryWetTag)),
       midSide (vts),
+      hysteresis (vts),
       lossSwitch (vts, TapeParamIDs::lossOnOff),
       hystOnOff (vts.getRawParameterValue (TapeParamIDs::hystOnOff)),
       compOnOff (vts.getRawParameterValue (TapeParamIDs::compOnOff))
@@ -55,7 +56,7 @@ void VivaroriModelAudioProcessor::prepareToPlay (double sampleRate, int samplesP
     midSide.prepare (fs);
     // [stage: tone] toneControl.prepare (fs, numChannels);
     // [stage: compression] compression.prepare (fs, maxBlock, numChannels);
-    // [stage: hysteresis] hysteresis.prepare (fs, maxBlock, numChannels);
+    hysteresis.prepare (fs, maxBlock, numChannels);
     // [stage: degrade] degrade.prepare (fs, maxBlock, numChannels);
     // [stage: chew] chew.prepare (fs, maxBlock, numChannels);
     // [stage: loss] lossFilter.prepare (fs, maxBlock, numChannels);
@@ -79,7 +80,7 @@ void VivaroriModelAudioProcessor::prepareToPlay (double sampleRate, int samplesP
 
 void VivaroriModelAudioProcessor::releaseResources()
 {
-    // [stage: hysteresis] reset every oversampler of the hysteresis stage here.
+    hysteresis.resetOversamplers();
 }
 
 //==============================================================================
@@ -162,7 +163,8 @@ void VivaroriModelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
 
     // 6. [stage: compression] switched by "comp_onoff".
 
-    // 7. [stage: hysteresis] hysteresis.processBlock (buffer); (switched by "hyst_onoff" inside the stage)
+    // 7. Hysteresis, switched by "hyst_onoff" inside the stage.
+    hysteresis.processBlock (buffer);
 
     // 8. [stage: chew] processed on every block, in sub-blocks of at most 64 samples:
     //    velldsp::forEachSubBlock (buffer, 64, [this] (auto& sub) { chew.processShortBlock (sub); });
@@ -294,9 +296,12 @@ float VivaroriModelAudioProcessor::lossLatency() const noexcept
 
 float VivaroriModelAudioProcessor::hysteresisLatency() const noexcept
 {
-    // [stage: hysteresis] when "hyst_onoff" is exactly 1:
-    //   (float) hysteresis.oversampling.getLatencySamples() + 1.4f
-    return 0.0f;
+    // The oversampler's filters plus the model's own delay of 1.4 samples.
+    constexpr float modelDelay = 1.4f;
+    if (hystOnOff->load() != 1.0f)
+        return 0.0f;
+
+    return (float) hysteresis.getOversamplingLatency() + modelDelay;
 }
 
 float VivaroriModelAudioProcessor::compressorLatency() const noexcept

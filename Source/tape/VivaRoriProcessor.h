@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include "EngineParameters.h"
+#include "HysteresisProcessor.h"
 #include "MidSideProcessor.h"
 #include "StageSwitch.h"
 #include "velldsp_dsp_utils/DelayLine.h"
@@ -60,6 +61,8 @@ public:
     /** Current delay of the dry path in samples. */
     float getDryDelay() const noexcept { return dryDelay.getDelay(); }
 
+    HysteresisProcessor& getHysteresis() noexcept { return hysteresis; }
+
 private:
     /** The engine's block chain on a buffer within the prepared size. */
     void processChunk (juce::AudioBuffer<float>& buffer) noexcept;
@@ -91,7 +94,7 @@ private:
     MidSideProcessor midSide;
     // [stage: tone] ToneControl toneControl;
     // [stage: compression] CompressionProcessor compression; (switched by "comp_onoff")
-    // [stage: hysteresis] HysteresisProcessor hysteresis;
+    HysteresisProcessor hysteresis;
     // [stage: degrade] DegradeProcessor degrade;
     // [stage: chew] ChewProcessor chew;
     // [stage: loss] LossFilter lossFilter;

@@ -28,25 +28,25 @@ Run runHost(const juce::StringArray& args)
 class HostTool : public ::testing::Test
 {
 protected:
-    static void installLv2Bundle()
+    // JUCE's LV2 host looks for bundles below ~/.lv2: each test gives the host tool a home of its
+    // own that holds the built bundle (tests may run in parallel).
+    void installLv2Bundle()
     {
-        // JUCE's LV2 host looks for bundles below ~/.lv2; the tests run with a HOME of their own.
-        const auto lv2Folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".lv2");
+        const auto home = folder.getChildFile("home");
         const juce::File bundle(SKRIMBLE_LV2_BUNDLE);
-        const auto target = lv2Folder.getChildFile(bundle.getFileName());
-        target.deleteRecursively();
-        ASSERT_TRUE(lv2Folder.createDirectory());
-        ASSERT_TRUE(bundle.copyDirectoryTo(target));
+        ASSERT_TRUE(home.getChildFile(".lv2").createDirectory());
+        ASSERT_TRUE(bundle.copyDirectoryTo(home.getChildFile(".lv2").getChildFile(bundle.getFileName())));
+        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
 
     void SetUp() override
     {
-        installLv2Bundle();
-        if (HasFatalFailure())
-            return;
         folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
                      .getChildFile("skrimble-host-test-" + juce::String(juce::Random::getSystemRandom().nextInt64()));
         ASSERT_TRUE(folder.createDirectory());
+        installLv2Bundle();
+        if (HasFatalFailure())
+            return;
         input = folder.getChildFile("in.wav");
         writeInput(input);
     }
@@ -94,6 +94,9 @@ protected:
 };
 } // namespace
 
+// The chain's 130 samples plus the tape engine's 5 (its 2x oversampler and the hysteresis model).
+constexpr int pluginLatency = 135;
+
 TEST_F(HostTool, InfoListsTheParametersAndLatencyForEveryFormat)
 {
     for (const auto& plugin : formats())
@@ -101,7 +104,7 @@ TEST_F(HostTool, InfoListsTheParametersAndLatencyForEveryFormat)
         const auto run = runHost(withPlugin({"info", "--rate", "48000", "--block", "256"}, plugin));
         ASSERT_EQ(run.exitCode, 0) << plugin << ": " << run.output;
         const auto info = run.json();
-        EXPECT_EQ((int) info["latency"], 130) << plugin;
+        EXPECT_EQ((int) info["latency"], pluginLatency) << plugin;
         EXPECT_EQ((int) info["inputs"], 2);
         EXPECT_EQ((int) info["outputs"], 2);
         const auto* params = info["parameters"].getArray();
@@ -127,7 +130,7 @@ TEST_F(HostTool, BuiltFormatsRenderLikeTheLinkedInProcessor)
                                             plugin));
         ASSERT_EQ(run.exitCode, 0) << plugin << ": " << run.output;
         const auto result = run.json();
-        EXPECT_EQ((int) result["latency"], 130) << plugin;
+        EXPECT_EQ((int) result["latency"], pluginLatency) << plugin;
         EXPECT_NEAR((double) result["audio_seconds"], 0.5, 1e-9);
         EXPECT_TRUE(result.hasProperty("realtime_factor"));
         renders.add(readWav(out));
@@ -152,8 +155,8 @@ TEST_F(HostTool, BypassStateFilesAndRestoredRenders)
     ASSERT_EQ(runHost({"render", input.getFullPathName(), bypassed.getFullPathName(), "--bypass"}).exitCode, 0);
     const auto in = readWav(input);
     const auto out = readWav(bypassed);
-    for (int i = 0; i + 130 < in.getNumSamples(); i += 97)
-        ASSERT_EQ(out.getSample(0, i + 130), in.getSample(0, i)) << i;
+    for (int i = 0; i + pluginLatency < in.getNumSamples(); i += 97)
+        ASSERT_EQ(out.getSample(0, i + pluginLatency), in.getSample(0, i)) << i;
 
     const auto state = folder.getChildFile("state.bin");
     const auto first = folder.getChildFile("first.wav");

@@ -162,8 +162,10 @@ TEST(ChainMapping, TapeEngineTakesNormalisedTapeSectionValues)
 }
 
 // At rest (no chew wobble, warp and bend off, tape playing since its start sequence passed)
-// an impulse leaves the wet path, the dry path and host bypass exactly the reported latency
-// later: the chew module's 128 samples plus the tape stop's 2.
+// an impulse leaves the dry path and host bypass exactly the reported latency later: the tape
+// engine's latency, the chew module's 128 samples and the tape stop's 2. The wet path runs
+// through the engine's oversampling filters, which spread the impulse by a few samples around
+// that point.
 TEST(ChainLatency, ImpulseArrivesAfterTheReportedLatencyOnEveryPath)
 {
     constexpr size_t impulseAt = 24000; // past the tape stop's start sequence (about 170 ms)
@@ -186,15 +188,19 @@ TEST(ChainLatency, ImpulseArrivesAfterTheReportedLatencyOnEveryPath)
         const auto out = p.run(in, c.bypassed);
 
         const auto latency = (size_t) p.processor.getLatencySamples();
-        EXPECT_EQ(latency, 130u);
-        for (size_t i = 0; i < impulseAt + latency; ++i)
-            ASSERT_EQ(out[i], 0.0f) << i;
-        EXPECT_NE(out[impulseAt + latency], 0.0f);
-
-        // The dry share and bypass are pure delays.
-        if (c.mix == 0.0f || c.bypassed)
-            for (size_t i = impulseAt + latency; i < out.size(); ++i)
+        EXPECT_EQ(latency, (size_t) (p.processor.graph.tapeModel.getLatencySamples() + 130));
+        const bool pureDelay = c.mix == 0.0f || c.bypassed;
+        if (pureDelay)
+        {
+            for (size_t i = 0; i < out.size(); ++i)
                 ASSERT_EQ(out[i], i == impulseAt + latency ? 1.0f : 0.0f) << i;
+            continue;
+        }
+        const auto peak = (size_t) std::distance(out.begin(), std::max_element(out.begin(), out.end(), [](float a, float b)
+                                                                                { return std::abs(a) < std::abs(b); }));
+        EXPECT_NEAR((double) peak, (double) (impulseAt + latency), 3.0);
+        for (size_t i = 0; i + 16 < impulseAt + latency; ++i)
+            ASSERT_LT(std::abs(out[i]), 1.0e-3f * std::abs(out[peak])) << i;
     }
 }
 

@@ -99,7 +99,7 @@ TEST(ProcessorChannels, MonoToStereoCopiesTheInputAndIgnoresWhatChannelOneHeld)
         PluginProcessor processor;
         setLayout(processor, 1, 2);
         processor.prepareToPlay(48000.0, 128);
-        juce::AudioBuffer<float> audio(2, 4096);
+        juce::AudioBuffer<float> audio(2, 16384);
         for (int i = 0; i < audio.getNumSamples(); ++i)
         {
             audio.setSample(0, i, 0.5f * std::sin(0.05f * (float) i));
@@ -110,7 +110,8 @@ TEST(ProcessorChannels, MonoToStereoCopiesTheInputAndIgnoresWhatChannelOneHeld)
     };
     const auto clean = render(0.0f);
     const auto dirty = render(0.9f);
-    EXPECT_GT(clean.getRMSLevel(1, 2048, 2048), 0.01f); // within the tape stop's start sequence
+    // Past the tape stop's start sequence the copy is heard at full level.
+    EXPECT_GT(clean.getRMSLevel(1, 12288, 4096), 0.05f); // within the tape stop's start sequence
     for (int i = 0; i < clean.getNumSamples(); ++i)
         ASSERT_EQ(clean.getSample(1, i), dirty.getSample(1, i)) << i;
 }

@@ -1,0 +1,90 @@
+#include <JuceHeader.h>
+#include <benchmark/benchmark.h>
+
+#include "PluginProcessor.h"
+#include "VivaRoriProcessor.h"
+
+#include <cstdlib>
+
+namespace
+{
+constexpr double benchRate = 48000.0;
+constexpr int benchBlock = 512;
+constexpr int blocksPerIteration = 94; // about one second of audio
+
+/** A second of stereo material: two detuned tones and a little noise, at a moderate level. */
+juce::AudioBuffer<float> makeMaterial()
+{
+    juce::AudioBuffer<float> material (2, benchBlock * blocksPerIteration);
+    juce::Random random (5);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < material.getNumSamples(); ++i)
+        {
+            const auto t = i / benchRate;
+            material.setSample (ch, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * (110.0 + ch) * t)
+                                                + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 1750.0 * t))
+                                           + 0.02f * (random.nextFloat() - 0.5f));
+        }
+    return material;
+}
+
+/** Runs the processor over the material each iteration; reports ns per stereo frame and the real-time factor. */
+void runProcessor (benchmark::State& state, juce::AudioProcessor& processor)
+{
+    const auto material = makeMaterial();
+    juce::AudioBuffer<float> block (2, benchBlock);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        for (int b = 0; b < blocksPerIteration; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, material, ch, b * benchBlock, benchBlock);
+            processor.processBlock (block, midi);
+        }
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    const auto frames = (double) state.iterations() * blocksPerIteration * benchBlock;
+    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter (frames / benchRate, benchmark::Counter::kIsRate);
+}
+
+/** The tape engine alone at its defaults: hysteresis at 2x with its oversampling, mid/side, latency and dry path. */
+void BM_TapeEngine (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    VivaroriModelAudioProcessor engine;
+    engine.prepareToPlay (benchRate, benchBlock);
+    runProcessor (state, engine);
+}
+BENCHMARK (BM_TapeEngine)->Unit (benchmark::kMillisecond);
+
+/** The whole plug-in through its processor at the default settings. */
+void BM_WholePlugin (benchmark::State& state)
+{
+    // Keep the run away from the user's folder and the network.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("skrimble-bench-home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("SKRIMBLE_UPDATE_URL", "off", 1);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    PluginProcessor plugin;
+    plugin.setRateAndBufferSizeDetails (benchRate, benchBlock);
+    plugin.prepareToPlay (benchRate, benchBlock);
+    runProcessor (state, plugin);
+}
+BENCHMARK (BM_WholePlugin)->Unit (benchmark::kMillisecond);
+
+/** Preparing an engine: oversampler bank, two hysteresis states, delay lines. */
+void BM_PrepareEngine (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    VivaroriModelAudioProcessor engine;
+    for (auto _ : state)
+        engine.prepareToPlay (benchRate, benchBlock);
+}
+BENCHMARK (BM_PrepareEngine)->Unit (benchmark::kMillisecond);
+} // namespace
