@@ -253,16 +253,29 @@ void applyPresetOptions(const CommandLine& cmd, LoadedPlugin& plugin)
     if (!cmd.has("--preset") && !cmd.has("--preset-file"))
         return;
     auto& reference = asProduct(*plugin.reference);
+    auto& manager = *reference.presetManager;
     if (cmd.has("--preset"))
     {
         const auto name = cmd.get("--preset");
-        const int index = reference.presetManager->factory.names.indexOf(name);
-        if (index < 0)
+        const int index = manager.factory.names.indexOf(name);
+        if (index < 0 || !manager.loadFactoryPreset(index))
             throw HostError("unknown factory preset \"" + name.toStdString() + "\"");
-        reference.parameters->replaceState(reference.presetManager->factory.getFactoryPreset(index));
     }
     if (cmd.has("--preset-file"))
-        throw HostError("--preset-file is not available in this build");
+    {
+        // The manager reports a failure through its notifier; the host turns it into an error.
+        juce::String failure;
+        auto& notifier = QVPresetManager::notifier();
+        const auto previous = notifier.inform;
+        notifier.inform = [&failure](const juce::String& title, const juce::String& message)
+        { failure = title + ": " + message; };
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(cmd.get("--preset-file"));
+        const bool loaded = manager.loadPreset(file);
+        notifier.inform = previous;
+        if (!loaded)
+            throw HostError(failure.isNotEmpty() ? failure.toStdString()
+                                                 : "cannot load preset \"" + file.getFullPathName().toStdString() + "\"");
+    }
 
     // A hosted instance takes the preset's values parameter by parameter.
     if (plugin.processor != nullptr)
