@@ -335,9 +335,12 @@ juce::ValueTree QVPresetManager::getReferencePreset() const
     const auto path = presetPath.toString();
     if (factory.isFactoryPath(path))
         return factory.getFactoryPreset(factory.getFactoryIndex(path));
+    // A file path; loading gave its non-finite values their defaults, and so does the comparison.
     if (path.isEmpty())
         return {};
-    return QVSafeReading::readPresetFile(fileFromPath(path));
+    auto tree = QVSafeReading::readPresetFile(fileFromPath(path));
+    QVProcessor::removeNonFiniteValues(tree);
+    return tree;
 }
 
 bool QVPresetManager::isCurrentPresetModified() const

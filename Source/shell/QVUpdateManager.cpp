@@ -37,7 +37,13 @@ void QVUpdateManager::checkForUpdates(const juce::URL& address)
 
     latestVersion = {};
     status = (int) noAnswer;
-    worker = std::make_unique<std::thread>([this, address] { run(address); });
+    checking = true;
+    worker = std::make_unique<std::thread>(
+        [this, address]
+        {
+            run(address);
+            checking = false;
+        });
 }
 
 juce::String QVUpdateManager::systemMemberName()
@@ -97,7 +103,8 @@ void QVUpdateManager::run(juce::URL address)
         activeStream = nullptr;
     };
 
-    if (!stream.connect(nullptr) || isCancelled())
+    // A refused or failed connection can still "connect" without any HTTP status.
+    if (!stream.connect(nullptr) || stream.isError() || stream.getStatusCode() == 0 || isCancelled())
     {
         forgetStream();
         if (!isCancelled())
@@ -146,7 +153,7 @@ void QVUpdateManager::run(juce::URL address)
     }
 
     juce::var answer;
-    if (!QVSafeReading::parseJson(text, QVSafeReading::maxJsonDepth, answer) || !answer.isObject())
+    if (!QVSafeReading::parseJson(text, QVSafeReading::maxJsonDepth, answer) || answer.getDynamicObject() == nullptr)
     {
         report("Did not receive an object");
         return;

@@ -30,6 +30,8 @@ public:
     void handleAsyncUpdate() override;
     // The update has been seen: "notification_menu_show" becomes false and the file is saved.
     void setSeen();
+    // Whether the worker is still at work (requesting, reading or parsing).
+    bool isChecking() const { return checking.load(); }
 
     static constexpr const char* notificationKey = "notification_menu_show";
     // Largest answer that is read; anything longer is no answer.
@@ -59,6 +61,7 @@ private:
     bool isCancelled() const { return cancelled.load(); }
 
     std::atomic<bool> cancelled{false};
+    std::atomic<bool> checking{false};
     std::mutex streamLock;
     juce::WebInputStream* activeStream = nullptr; // guarded by streamLock
 

@@ -2,15 +2,12 @@
 // designs below, in the preset file format the shell writes: XML declaration, blank line, root
 // "Parameters" with the name, maker, product, version and editor attributes, one PARAM per
 // parameter, "\r\n" line ends and attributes wrapped beyond 60 columns. Values are stored the
-// way the parameter tree stores them: the single-precision value written as a double.
+// way the parameter tree stores them: the value as the parameter holds it (snapped to its step,
+// single precision), written as a double.
 //
 // Usage: skrimble-preset-texts <output folder>
 
-#include <juce_core/juce_core.h>
-#include <juce_data_structures/juce_data_structures.h>
-
-#include "../../Source/ParamIDs.h"
-#include "../../Source/shell/QVStateIDs.h"
+#include "PluginProcessor.h"
 
 namespace
 {
@@ -201,8 +198,17 @@ juce::StringArray parameterOrder(const Design& d)
     return ids;
 }
 
+// The plain value the parameter holds after being set to the given one; values of IDs that are
+// no parameter (the old "WARP") are kept in single precision.
+double heldValue(juce::AudioProcessorValueTreeState& parameters, const juce::String& id, double value)
+{
+    if (auto* parameter = parameters.getParameter(id))
+        return (double) parameter->convertFrom0to1(parameter->convertTo0to1((float) value));
+    return (double) (float) value;
+}
+
 // The preset text, or an empty string after reporting a design error.
-juce::String makeText(const Design& d)
+juce::String makeText(const Design& d, juce::AudioProcessorValueTreeState& parameters)
 {
     const auto values = parseValues(d);
     const auto order = parameterOrder(d);
@@ -234,7 +240,7 @@ juce::String makeText(const Design& d)
         if (text.startsWith("="))
             param->setAttribute(StateIDs::paramValue, text.substring(1));
         else if (text != "-")
-            param->setAttribute(StateIDs::paramValue, juce::var((double) (float) text.getDoubleValue()).toString());
+            param->setAttribute(StateIDs::paramValue, juce::var(heldValue(parameters, id, text.getDoubleValue())).toString());
     }
 
     juce::XmlElement::TextFormat format;
@@ -259,9 +265,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    juce::ScopedJuceInitialiser_GUI juce;
+    PluginProcessor processor;
     for (const auto& d : designs)
     {
-        const auto text = makeText(d);
+        const auto text = makeText(d, *processor.parameters);
         const auto file = folder.getChildFile(juce::String(d.fileName) + StateIDs::presetExtension);
         if (text.isEmpty() || !file.replaceWithText(text, false, false, nullptr))
             return 1;
