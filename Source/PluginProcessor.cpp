@@ -45,8 +45,8 @@ struct ParamAt
 // The glide of the pitch-shift module, in ms, set at every preparation.
 constexpr float shiftGlideMs = 50.0f;
 // Gives the tape engine the processor's channel counts on its main buses (only the first bus in
-// each direction stays enabled), prepares it and returns its latency in samples.
-int prepareTapeEngine(VivaroriModelAudioProcessor& engine, int ins, int outs, double sampleRate, int samplesPerBlock)
+// each direction stays enabled) and tells it the rate and block size.
+void setTapeEngineBuses(VivaroriModelAudioProcessor& engine, int ins, int outs, double sampleRate, int samplesPerBlock)
 {
     auto layout = engine.getBusesLayout();
     if (engine.getTotalNumInputChannels() != ins && ins > 0 && !layout.inputBuses.isEmpty())
@@ -57,10 +57,7 @@ int prepareTapeEngine(VivaroriModelAudioProcessor& engine, int ins, int outs, do
         for (int i = 1; i < buses->size(); ++i)
             buses->getReference(i) = juce::AudioChannelSet::disabled();
     engine.setBusesLayout(layout);
-
     engine.setRateAndBufferSizeDetails(sampleRate, samplesPerBlock);
-    engine.prepareToPlay(sampleRate, samplesPerBlock);
-    return engine.getLatencySamples();
 }
 } // namespace
 
@@ -119,8 +116,10 @@ void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
     graph.chew.prepare(spec);
     graph.warp.prepare(spec);
     graph.mixer.setMixingRule(juce::dsp::DryWetMixingRule::sin6dB);
+    setTapeEngineBuses(graph.tapeModel, ins, outs, sampleRate, samplesPerBlock);
     graph.shift.prepare(spec);
-    const int tapeLatency = prepareTapeEngine(graph.tapeModel, ins, outs, sampleRate, samplesPerBlock);
+    graph.tapeModel.prepareToPlay(sampleRate, samplesPerBlock);
+    const int tapeLatency = graph.tapeModel.getLatencySamples();
     graph.tone.prepare(spec);
     graph.speaker.prepare(spec);
     graph.tapeStop.prepare(spec);

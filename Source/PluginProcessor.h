@@ -57,9 +57,7 @@ private:
     void cacheParameterPointers();
     ChainParameterValues readParameterValues() const noexcept;
 
-    // Hook for the tape engine's five parameters (by flat index, normalised values), written
-    // in order on every setParams. The engine is not part of the chain yet, so nothing takes
-    // them; once it is, each write goes to the engine's parameter of that index.
+    // Sends the tape engine's five parameters (by flat index, normalised values) in order.
     void applyTapeEngineParameters(const TapeEngineWrites& writes) noexcept;
 
     int preparedBlockSize = 0;
