@@ -1,0 +1,261 @@
+// Checks the committed editor pictures against what the editor needs of them: names, sizes and
+// tile grids, opaque sheets whose tile edges blend into the background, masks that cover the
+// knob and nothing around it, and the frame rules of the meter and the reels.
+#include <JuceHeader.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace
+{
+using R = juce::Rectangle<int>;
+
+enum class Form
+{
+    opaque,     // no transparent pixel (backgrounds and filmstrips)
+    alpha,      // has transparent pixels
+    anyAlpha    // has an alpha channel; opaque or not
+};
+
+struct Expected
+{
+    const char* file;
+    int width, height;
+    Form form;
+};
+
+// Every picture of the editor's resource table with its pixel size.
+const Expected expectedPictures[] = {
+    {"Azimuth_square.png", 1060, 1080, Form::opaque},   {"Bend_square.png", 1280, 5330, Form::opaque},
+    {"Bias_square.png", 1060, 1080, Form::opaque},      {"Chew_square.png", 1400, 5240, Form::opaque},
+    {"Drive_square.png", 1310, 1120, Form::opaque},     {"Drops_square.png", 1310, 1120, Form::opaque},
+    {"HP_square.png", 1630, 1290, Form::opaque},        {"LP_square.png", 1610, 1290, Form::opaque},
+    {"Lid_on.png", 1525, 443, Form::alpha},             {"Magne_on.png", 109, 69, Form::anyAlpha},
+    {"Play_mask.png", 166, 74, Form::alpha},            {"mask_stop.png", 107, 70, Form::alpha},
+    {"maskHP.png", 163, 129, Form::alpha},              {"maskLP.png", 161, 129, Form::alpha},
+    {"Mix_square.png", 1130, 1150, Form::opaque},       {"Motor1_square.png", 810, 840, Form::opaque},
+    {"Motor2_square.png", 810, 820, Form::opaque},      {"Output_square.png", 750, 720, Form::opaque},
+    {"Rate_square.png", 680, 690, Form::opaque},        {"Tone_square.png", 1110, 1170, Form::opaque},
+    {"VU_square.png", 1450, 630, Form::opaque},         {"Warp_square.png", 1340, 5240, Form::opaque},
+    {"lid_off.png", 1596, 147, Form::alpha},            {"Bendlight.png", 96, 39, Form::anyAlpha},
+    {"Chewlight.png", 103, 39, Form::anyAlpha},         {"Glide_sw_ON.png", 47, 65, Form::anyAlpha},
+    {"Glide_text_ON.png", 109, 69, Form::anyAlpha},     {"Phase_reverse.png", 38, 54, Form::anyAlpha},
+    {"Play_button.png", 166, 74, Form::anyAlpha},       {"Speaker_onVU.png", 136, 48, Form::anyAlpha},
+    {"phase_reverse_reflect.png", 72, 55, Form::anyAlpha}, {"stop_button.png", 107, 70, Form::anyAlpha},
+    {"__ABOUTLOGO__.png", 800, 105, Form::alpha},       {"BGskrimblemain.png", 1600, 1524, Form::opaque},
+    {"Depth_ON.png", 101, 43, Form::anyAlpha},          {"side_panel_highlight.png", 41, 571, Form::alpha},
+    {"Back_to_main.png", 73, 110, Form::alpha},         {"Green_square.png", 1040, 1030, Form::opaque},
+    {"Mismstereo.png", 91, 95, Form::anyAlpha},         {"Red_square.png", 1030, 1030, Form::opaque},
+    {"Side_view_BG.png", 1600, 1524, Form::opaque},     {"green_maskmodulation.png", 104, 103, Form::alpha},
+    {"rand_depth_mask.png", 104, 103, Form::alpha},     {"rand_freq_mask.png", 104, 103, Form::alpha},
+    {"white_square.png", 1040, 1030, Form::opaque},
+};
+
+juce::File imagesFolder() { return juce::File(SKRIMBLE_SOURCE_DIR).getChildFile("Resources/images"); }
+
+// Decoded once per file for the whole test program.
+const juce::Image& picture(const juce::String& file)
+{
+    static std::map<juce::String, juce::Image> cache;
+    auto it = cache.find(file);
+    if (it == cache.end())
+        it = cache.emplace(file, juce::ImageFileFormat::loadFrom(imagesFolder().getChildFile(file))).first;
+    return it->second;
+}
+
+juce::Rectangle<int> tile(int frame, int w, int h) { return {w * (frame % 10), h * (frame / 10), w, h}; }
+
+int channelDifference(juce::Colour a, juce::Colour b)
+{
+    return std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                     std::abs(a.getBlue() - b.getBlue())});
+}
+
+// Largest difference between the outermost ring of pixels of a tile and the background under
+// it, counting only pixels the mask (if any) lets through.
+int edgeDifference(const juce::Image& sheet, const juce::Image& background, R bounds, int frame,
+                   const juce::Image* mask)
+{
+    const auto t = tile(frame, bounds.getWidth(), bounds.getHeight());
+    int worst = 0;
+    for (int y = 0; y < bounds.getHeight(); ++y)
+        for (int x = 0; x < bounds.getWidth(); ++x)
+        {
+            const bool edge = x == 0 || y == 0 || x == bounds.getWidth() - 1 || y == bounds.getHeight() - 1;
+            if (!edge || (mask != nullptr && mask->getPixelAt(x, y).getAlpha() == 0))
+                continue;
+            worst = std::max(worst, channelDifference(sheet.getPixelAt(t.getX() + x, t.getY() + y),
+                                                      background.getPixelAt(bounds.getX() + x, bounds.getY() + y)));
+        }
+    return worst;
+}
+
+struct Placement
+{
+    const char* sheet;
+    const char* background;
+    R bounds;
+    const char* mask;
+    int allowed; // largest channel difference allowed along the tile's edge
+};
+
+// Every place a filmstrip is drawn, with the mask it is drawn through.
+const Placement placements[] = {
+    {"Chew_square.png", "BGskrimblemain.png", R(112, 85, 140, 524), nullptr, 1},
+    {"Warp_square.png", "BGskrimblemain.png", R(345, 85, 134, 524), nullptr, 1},
+    {"Bend_square.png", "BGskrimblemain.png", R(577, 89, 128, 533), nullptr, 1},
+    {"Drive_square.png", "BGskrimblemain.png", R(131, 851, 131, 112), nullptr, 1},
+    {"Drops_square.png", "BGskrimblemain.png", R(299, 851, 131, 112), nullptr, 1},
+    {"Azimuth_square.png", "BGskrimblemain.png", R(481, 855, 106, 108), nullptr, 1},
+    {"Bias_square.png", "BGskrimblemain.png", R(649, 855, 106, 108), nullptr, 1},
+    {"HP_square.png", "BGskrimblemain.png", R(114, 994, 163, 129), "maskHP.png", 1},
+    {"Tone_square.png", "BGskrimblemain.png", R(305, 1011, 111, 117), nullptr, 1},
+    {"LP_square.png", "BGskrimblemain.png", R(456, 994, 161, 129), "maskLP.png", 1},
+    {"Mix_square.png", "BGskrimblemain.png", R(639, 1010, 113, 115), nullptr, 1},
+    {"Rate_square.png", "BGskrimblemain.png", R(409, 1392, 68, 69), nullptr, 1},
+    {"Output_square.png", "BGskrimblemain.png", R(1117, 1390, 75, 72), nullptr, 1},
+    {"VU_square.png", "BGskrimblemain.png", R(1352, 1393, 145, 63), nullptr, 1},
+    {"Motor1_square.png", "BGskrimblemain.png", R(952, 947, 81, 84), nullptr, 1},
+    {"Motor2_square.png", "BGskrimblemain.png", R(1248, 948, 81, 82), nullptr, 1},
+    {"Red_square.png", "Side_view_BG.png", R(273, 141, 103, 103), nullptr, 1},
+    {"white_square.png", "Side_view_BG.png", R(492, 141, 104, 103), "rand_freq_mask.png", 1},
+    {"white_square.png", "Side_view_BG.png", R(653, 141, 104, 103), nullptr, 1},
+    {"white_square.png", "Side_view_BG.png", R(815, 141, 104, 103), "rand_depth_mask.png", 1},
+    {"Green_square.png", "Side_view_BG.png", R(1237, 141, 104, 103), nullptr, 1},
+    {"Green_square.png", "Side_view_BG.png", R(1399, 141, 104, 103), "green_maskmodulation.png", 1},
+};
+
+bool hasTransparentPixel(const juce::Image& image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt(x, y).getAlpha() < 255)
+                return true;
+    return false;
+}
+
+// Mean difference between two tiles of a sheet, over the whole tile.
+double tileDifference(const juce::Image& sheet, int w, int h, int frameA, int frameB)
+{
+    const auto a = tile(frameA, w, h), b = tile(frameB, w, h);
+    double sum = 0.0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            sum += channelDifference(sheet.getPixelAt(a.getX() + x, a.getY() + y),
+                                     sheet.getPixelAt(b.getX() + x, b.getY() + y));
+    return sum / (w * h);
+}
+} // namespace
+
+TEST(Artwork, EveryPictureHasItsNameSizeAndTransparency)
+{
+    for (const auto& e : expectedPictures)
+    {
+        SCOPED_TRACE(e.file);
+        const auto& image = picture(e.file);
+        ASSERT_TRUE(image.isValid());
+        EXPECT_EQ(image.getWidth(), e.width);
+        EXPECT_EQ(image.getHeight(), e.height);
+        if (e.form == Form::opaque)
+            EXPECT_FALSE(hasTransparentPixel(image));
+        else
+            EXPECT_TRUE(image.hasAlphaChannel());
+        if (e.form == Form::alpha)
+            EXPECT_TRUE(hasTransparentPixel(image));
+    }
+    // Nothing else lies in the folder: the resource table would pick it up.
+    EXPECT_EQ(imagesFolder().getNumberOfChildFiles(juce::File::findFiles), (int) std::size(expectedPictures));
+}
+
+TEST(Artwork, EveryTileEdgeBlendsIntoTheBackgroundUnderIt)
+{
+    for (const auto& p : placements)
+    {
+        SCOPED_TRACE(juce::String(p.sheet) + " at " + p.bounds.toString());
+        const auto& sheet = picture(p.sheet);
+        ASSERT_EQ(sheet.getWidth(), p.bounds.getWidth() * 10);
+        ASSERT_EQ(sheet.getHeight(), p.bounds.getHeight() * 10);
+        const juce::Image* mask = p.mask != nullptr ? &picture(p.mask) : nullptr;
+        int worst = 0;
+        for (int frame = 0; frame < 100; ++frame)
+            worst = std::max(worst, edgeDifference(sheet, picture(p.background), p.bounds, frame, mask));
+        EXPECT_LE(worst, p.allowed);
+    }
+}
+
+TEST(Artwork, MasksCoverTheControlAndNothingAroundIt)
+{
+    struct Case
+    {
+        const char* mask;
+        juce::Point<int> control; // a point on the knob or key, in mask pixels
+    };
+    const Case cases[] = {{"maskHP.png", {81, 52}},        {"maskLP.png", {80, 52}},
+                          {"Play_mask.png", {83, 37}},     {"mask_stop.png", {53, 35}},
+                          {"rand_freq_mask.png", {52, 50}}, {"rand_depth_mask.png", {52, 50}},
+                          {"green_maskmodulation.png", {52, 50}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mask);
+        const auto& mask = picture(c.mask);
+        EXPECT_EQ(mask.getPixelAt(c.control.x, c.control.y).getAlpha(), 255);
+        const int w = mask.getWidth() - 1, h = mask.getHeight() - 1;
+        for (auto corner : {juce::Point<int>(0, 0), {w, 0}, {0, h}, {w, h}})
+            EXPECT_EQ(mask.getPixelAt(corner.x, corner.y).getAlpha(), 0);
+    }
+}
+
+TEST(Artwork, MeterNeedleMovesEvenlyFromLeftToRight)
+{
+    // The needle is where a row across the lower face darkens most against a frame whose
+    // needle stands far away (printed marks and lettering are the same in both).
+    const auto& sheet = picture("VU_square.png");
+    constexpr int w = 145, h = 63, row = 46;
+    auto level = [&](int frame, int x) {
+        const auto c = sheet.getPixelAt(tile(frame, w, h).getX() + x, tile(frame, w, h).getY() + row);
+        return c.getRed() + c.getGreen() + c.getBlue();
+    };
+    std::vector<int> needle;
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        const int reference = frame < 50 ? 99 : 0;
+        int darkest = 0, darkening = 0;
+        for (int x = 0; x < w; ++x)
+            if (level(reference, x) - level(frame, x) > darkening)
+                darkest = x, darkening = level(reference, x) - level(frame, x);
+        needle.push_back(darkest);
+    }
+    EXPECT_LT(needle.front(), w / 3);
+    EXPECT_GT(needle.back(), 2 * w / 3);
+    for (int frame = 1; frame < 100; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        EXPECT_GE(needle[(size_t) frame], needle[(size_t) frame - 1]);
+        const double expected = needle.front() + (needle.back() - needle.front()) * frame / 99.0;
+        EXPECT_NEAR(needle[(size_t) frame], expected, 3.0);
+    }
+}
+
+TEST(Artwork, ReelsTurnByEqualStepsAcrossTheLoop)
+{
+    // The editor shows frame 99 - counter: 99, 98, ... 0 and then 99 again. Every step, the one
+    // from frame 0 back to frame 99 included, turns the hub by the same angle.
+    for (auto [file, w, h] : {std::tuple<const char*, int, int>("Motor1_square.png", 81, 84),
+                              std::tuple<const char*, int, int>("Motor2_square.png", 81, 82)})
+    {
+        SCOPED_TRACE(file);
+        const auto& sheet = picture(file);
+        std::vector<double> steps;
+        for (int frame = 99; frame > 0; --frame)
+            steps.push_back(tileDifference(sheet, w, h, frame, frame - 1));
+        const double seam = tileDifference(sheet, w, h, 0, 99);
+        const auto [lo, hi] = std::minmax_element(steps.begin(), steps.end());
+        EXPECT_GT(*lo, 0.0);
+        EXPECT_GE(seam, *lo * 0.9);
+        EXPECT_LE(seam, *hi * 1.1);
+    }
+}
