@@ -74,9 +74,11 @@ int channelDifference(juce::Colour a, juce::Colour b)
 }
 
 // Largest difference between the outermost ring of pixels of a tile and the background under
-// it, counting only pixels the mask (if any) lets through.
+// it, counting only pixels the mask (if any) lets through. With `shifted` the background is
+// taken as the shell frame draws it, 5.5 rows higher than the controls, so that detail near a
+// tile's edge that would show doubled or cut there counts as a difference.
 int edgeDifference(const juce::Image& sheet, const juce::Image& background, R bounds, int frame,
-                   const juce::Image* mask)
+                   const juce::Image* mask, bool shifted)
 {
     const auto t = tile(frame, bounds.getWidth(), bounds.getHeight());
     int worst = 0;
@@ -86,8 +88,11 @@ int edgeDifference(const juce::Image& sheet, const juce::Image& background, R bo
             const bool edge = x == 0 || y == 0 || x == bounds.getWidth() - 1 || y == bounds.getHeight() - 1;
             if (!edge || (mask != nullptr && mask->getPixelAt(x, y).getAlpha() == 0))
                 continue;
-            worst = std::max(worst, channelDifference(sheet.getPixelAt(t.getX() + x, t.getY() + y),
-                                                      background.getPixelAt(bounds.getX() + x, bounds.getY() + y)));
+            const int bx = bounds.getX() + x, by = bounds.getY() + y;
+            const auto under = shifted ? background.getPixelAt(bx, by + 5).interpolatedWith(
+                                             background.getPixelAt(bx, by + 6), 0.5f)
+                                       : background.getPixelAt(bx, by);
+            worst = std::max(worst, channelDifference(sheet.getPixelAt(t.getX() + x, t.getY() + y), under));
         }
     return worst;
 }
@@ -98,33 +103,34 @@ struct Placement
     const char* background;
     R bounds;
     const char* mask;
-    int allowed; // largest channel difference allowed along the tile's edge
+    int allowed;        // largest channel difference allowed along the tile's edge
+    int allowedShifted; // the same against the background drawn 5.5 rows higher
 };
 
 // Every place a filmstrip is drawn, with the mask it is drawn through.
 const Placement placements[] = {
-    {"Chew_square.png", "BGskrimblemain.png", R(112, 85, 140, 524), nullptr, 1},
-    {"Warp_square.png", "BGskrimblemain.png", R(345, 85, 134, 524), nullptr, 1},
-    {"Bend_square.png", "BGskrimblemain.png", R(577, 89, 128, 533), nullptr, 1},
-    {"Drive_square.png", "BGskrimblemain.png", R(131, 851, 131, 112), nullptr, 1},
-    {"Drops_square.png", "BGskrimblemain.png", R(299, 851, 131, 112), nullptr, 1},
-    {"Azimuth_square.png", "BGskrimblemain.png", R(481, 855, 106, 108), nullptr, 1},
-    {"Bias_square.png", "BGskrimblemain.png", R(649, 855, 106, 108), nullptr, 1},
-    {"HP_square.png", "BGskrimblemain.png", R(114, 994, 163, 129), "maskHP.png", 1},
-    {"Tone_square.png", "BGskrimblemain.png", R(305, 1011, 111, 117), nullptr, 1},
-    {"LP_square.png", "BGskrimblemain.png", R(456, 994, 161, 129), "maskLP.png", 1},
-    {"Mix_square.png", "BGskrimblemain.png", R(639, 1010, 113, 115), nullptr, 1},
-    {"Rate_square.png", "BGskrimblemain.png", R(409, 1392, 68, 69), nullptr, 1},
-    {"Output_square.png", "BGskrimblemain.png", R(1117, 1390, 75, 72), nullptr, 1},
-    {"VU_square.png", "BGskrimblemain.png", R(1352, 1393, 145, 63), nullptr, 1},
-    {"Motor1_square.png", "BGskrimblemain.png", R(952, 947, 81, 84), nullptr, 1},
-    {"Motor2_square.png", "BGskrimblemain.png", R(1248, 948, 81, 82), nullptr, 1},
-    {"Red_square.png", "Side_view_BG.png", R(273, 141, 103, 103), nullptr, 1},
-    {"white_square.png", "Side_view_BG.png", R(492, 141, 104, 103), "rand_freq_mask.png", 1},
-    {"white_square.png", "Side_view_BG.png", R(653, 141, 104, 103), nullptr, 1},
-    {"white_square.png", "Side_view_BG.png", R(815, 141, 104, 103), "rand_depth_mask.png", 1},
-    {"Green_square.png", "Side_view_BG.png", R(1237, 141, 104, 103), nullptr, 1},
-    {"Green_square.png", "Side_view_BG.png", R(1399, 141, 104, 103), "green_maskmodulation.png", 1},
+    {"Chew_square.png", "BGskrimblemain.png", R(112, 85, 140, 524), nullptr, 1, 8},
+    {"Warp_square.png", "BGskrimblemain.png", R(345, 85, 134, 524), nullptr, 1, 8},
+    {"Bend_square.png", "BGskrimblemain.png", R(577, 89, 128, 533), nullptr, 1, 8},
+    {"Drive_square.png", "BGskrimblemain.png", R(131, 851, 131, 112), nullptr, 1, 8},
+    {"Drops_square.png", "BGskrimblemain.png", R(299, 851, 131, 112), nullptr, 1, 8},
+    {"Azimuth_square.png", "BGskrimblemain.png", R(481, 855, 106, 108), nullptr, 1, 8},
+    {"Bias_square.png", "BGskrimblemain.png", R(649, 855, 106, 108), nullptr, 1, 8},
+    {"HP_square.png", "BGskrimblemain.png", R(114, 994, 163, 129), "maskHP.png", 1, 8},
+    {"Tone_square.png", "BGskrimblemain.png", R(305, 1011, 111, 117), nullptr, 1, 8},
+    {"LP_square.png", "BGskrimblemain.png", R(456, 994, 161, 129), "maskLP.png", 1, 8},
+    {"Mix_square.png", "BGskrimblemain.png", R(639, 1010, 113, 115), nullptr, 1, 8},
+    {"Rate_square.png", "BGskrimblemain.png", R(409, 1392, 68, 69), nullptr, 1, 8},
+    {"Output_square.png", "BGskrimblemain.png", R(1117, 1390, 75, 72), nullptr, 1, 8},
+    {"VU_square.png", "BGskrimblemain.png", R(1352, 1393, 145, 63), nullptr, 1, 8},
+    {"Motor1_square.png", "BGskrimblemain.png", R(952, 947, 81, 84), nullptr, 1, 8},
+    {"Motor2_square.png", "BGskrimblemain.png", R(1248, 948, 81, 82), nullptr, 1, 8},
+    {"Red_square.png", "Side_view_BG.png", R(273, 141, 103, 103), nullptr, 1, 8},
+    {"white_square.png", "Side_view_BG.png", R(492, 141, 104, 103), "rand_freq_mask.png", 1, 8},
+    {"white_square.png", "Side_view_BG.png", R(653, 141, 104, 103), nullptr, 1, 8},
+    {"white_square.png", "Side_view_BG.png", R(815, 141, 104, 103), "rand_depth_mask.png", 1, 8},
+    {"Green_square.png", "Side_view_BG.png", R(1237, 141, 104, 103), nullptr, 1, 8},
+    {"Green_square.png", "Side_view_BG.png", R(1399, 141, 104, 103), "green_maskmodulation.png", 1, 8},
 };
 
 bool hasTransparentPixel(const juce::Image& image)
@@ -180,10 +186,15 @@ TEST(Artwork, EveryTileEdgeBlendsIntoTheBackgroundUnderIt)
         ASSERT_EQ(sheet.getWidth(), p.bounds.getWidth() * 10);
         ASSERT_EQ(sheet.getHeight(), p.bounds.getHeight() * 10);
         const juce::Image* mask = p.mask != nullptr ? &picture(p.mask) : nullptr;
-        int worst = 0;
+        int worst = 0, worstShifted = 0;
         for (int frame = 0; frame < 100; ++frame)
-            worst = std::max(worst, edgeDifference(sheet, picture(p.background), p.bounds, frame, mask));
+        {
+            worst = std::max(worst, edgeDifference(sheet, picture(p.background), p.bounds, frame, mask, false));
+            worstShifted =
+                std::max(worstShifted, edgeDifference(sheet, picture(p.background), p.bounds, frame, mask, true));
+        }
         EXPECT_LE(worst, p.allowed);
+        EXPECT_LE(worstShifted, p.allowedShifted);
     }
 }
 
@@ -259,3 +270,4 @@ TEST(Artwork, ReelsTurnByEqualStepsAcrossTheLoop)
         EXPECT_LE(seam, *hi * 1.1);
     }
 }
+

@@ -122,7 +122,7 @@ int vuFrameForLevel(float dB)
 
 float vuNeedleAngle(float frame)
 {
-    constexpr float swing = 0.62f; // radians either side of upright
+    constexpr float swing = 0.33f; // radians either side of upright
     return -swing + 2.0f * swing * frame / 99.0f;
 }
 

@@ -431,7 +431,7 @@ void drawTransportKey(juce::Graphics& g, juce::Rectangle<float> key, TransportSy
 void drawVuMeter(juce::Graphics& g, juce::Rectangle<float> area, float frame)
 {
     auto bezel = roundedRect(area, 6.0f);
-    dropShadow(g, bezel, {2.0f, 3.0f}, 4.0f, 0.6f);
+    dropShadow(g, bezel, {1.0f, 2.0f}, 3.0f, 0.55f);
     juce::ColourGradient chrome(juce::Colour(0xfff2f0ea), area.getX(), area.getY(), juce::Colour(0xff5d5b57),
                                 area.getX(), area.getBottom(), false);
     chrome.addColour(0.45, juce::Colour(0xffa9a7a1));
@@ -450,8 +450,9 @@ void drawVuMeter(juce::Graphics& g, juce::Rectangle<float> area, float frame)
 
     juce::Graphics::ScopedSaveState save(g);
     g.reduceClipRegion(facePath);
-    const juce::Point<float> pivot(face.getCentreX(), face.getBottom() + 52.0f);
-    const float radius = 89.0f;
+    // The needle pivots far below the face, so the scale is a shallow arc across it.
+    const juce::Point<float> pivot(face.getCentreX(), face.getBottom() + 120.0f);
+    const float radius = 150.0f;
 
     // Coloured band along the scale, green into yellow into red, the red starting at 0 dB.
     const float a0 = vuNeedleAngle(0.0f), a1 = vuNeedleAngle(99.0f);
@@ -459,11 +460,10 @@ void drawVuMeter(juce::Graphics& g, juce::Rectangle<float> area, float frame)
     const int steps = 60;
     for (int i = 0; i < steps; ++i)
     {
-        const float t0 = (float) i / steps, t1 = (float) (i + 1) / steps;
-        const float b0 = a0 + (a1 - a0) * t0, b1 = a0 + (a1 - a0) * t1;
-        juce::Colour col = b0 >= aZero ? juce::Colour(0xffd0261a)
-                                       : juce::Colour(0xff3f9b45).interpolatedWith(juce::Colour(0xffe6b421),
-                                                                                   std::pow((b0 - a0) / (aZero - a0), 2.0f));
+        const float b0 = a0 + (a1 - a0) * (float) i / steps, b1 = a0 + (a1 - a0) * (float) (i + 1) / steps;
+        const auto col = b0 >= aZero ? juce::Colour(0xffd0261a)
+                                     : juce::Colour(0xff3f9b45).interpolatedWith(
+                                           juce::Colour(0xffe6b421), std::pow((b0 - a0) / (aZero - a0), 2.0f));
         juce::Path seg;
         seg.addCentredArc(pivot.x, pivot.y, radius - 3.0f, radius - 3.0f, 0.0f, b0, b1 + 0.002f, true);
         g.setColour(col.withAlpha(0.9f));
@@ -471,35 +471,34 @@ void drawVuMeter(juce::Graphics& g, juce::Rectangle<float> area, float frame)
     }
 
     const float marks[] = {-40.0f, -30.0f, -20.0f, -15.0f, -10.0f, -7.0f, -5.0f, -3.0f, 0.0f, 3.0f, 5.0f, 8.0f};
-    const auto ink = juce::Colour(0xff2a1d12);
+    const auto ink = juce::Colour(0xff2a1d12), red = juce::Colour(0xffa8180e);
     for (auto dB : marks)
     {
         const float ang = vuNeedleAngle((float) vuFrameForLevel(dB));
         const bool major = dB == -40.0f || dB == -20.0f || dB == -10.0f || dB == 0.0f || dB == 5.0f;
-        g.setColour(dB > 0.0f ? juce::Colour(0xffa8180e) : ink);
+        g.setColour(dB > 0.0f ? red : ink);
         g.drawLine({polar(pivot, ang, radius - 1.5f), polar(pivot, ang, radius + (major ? 5.5f : 3.5f))},
                    major ? 1.2f : 0.9f);
     }
-    const auto font = inter(Weight::semiBold, 7.0f);
-    g.setFont(font);
+    g.setFont(inter(Weight::semiBold, 7.5f));
     for (auto dB : {-40.0f, -20.0f, -10.0f, 0.0f, 5.0f})
     {
-        const float ang = vuNeedleAngle((float) vuFrameForLevel(dB));
-        const auto p = polar(pivot, ang, radius + 11.0f);
-        g.setColour(dB > 0.0f ? juce::Colour(0xffa8180e) : ink);
+        const auto p = polar(pivot, vuNeedleAngle((float) vuFrameForLevel(dB)), radius - 12.0f);
+        g.setColour(dB > 0.0f ? red : ink);
         const juce::String text = dB > 0.0f ? "+" + juce::String((int) dB) : juce::String((int) dB);
         g.drawText(text, juce::Rectangle<float>(p.x - 12.0f, p.y - 4.5f, 24.0f, 9.0f), juce::Justification::centred,
                    false);
     }
+    const auto vuLabel = polar(pivot, vuNeedleAngle(24.0f), radius - 24.0f);
     g.setColour(ink.withAlpha(0.8f));
-    g.setFont(inter(Weight::bold, 9.0f, 0.1f));
-    g.drawText("VU", juce::Rectangle<float>(face.getCentreX() - 15.0f, face.getBottom() - 16.0f, 30.0f, 10.0f),
+    g.setFont(inter(Weight::bold, 8.5f, 0.1f));
+    g.drawText("VU", juce::Rectangle<float>(vuLabel.x - 12.0f, vuLabel.y - 5.0f, 24.0f, 10.0f),
                juce::Justification::centred, false);
 
     // Needle: black, thin, with a soft shadow on the face.
     const float ang = vuNeedleAngle(frame);
-    const auto tip = polar(pivot, ang, radius + 6.0f);
-    const auto root = polar(pivot, ang, radius - 44.0f);
+    const auto tip = polar(pivot, ang, radius + 7.0f);
+    const auto root = polar(pivot, ang, radius - 70.0f);
     g.setColour(juce::Colours::black.withAlpha(0.18f));
     g.drawLine({root.translated(1.6f, 1.2f), tip.translated(1.6f, 1.2f)}, 1.6f);
     g.setColour(juce::Colour(0xff141210));
@@ -507,8 +506,8 @@ void drawVuMeter(juce::Graphics& g, juce::Rectangle<float> area, float frame)
 
     // Glass: a reflection on the upper half and a dark inner rim.
     juce::ColourGradient sheen(juce::Colours::white.withAlpha(0.35f), face.getX(), face.getY(),
-                               juce::Colours::white.withAlpha(0.0f), face.getX(), face.getY() + face.getHeight() * 0.45f,
-                               false);
+                               juce::Colours::white.withAlpha(0.0f), face.getX(),
+                               face.getY() + face.getHeight() * 0.45f, false);
     g.setGradientFill(sheen);
     g.fillRect(face.withHeight(face.getHeight() * 0.45f));
     innerShadow(g, facePath, 3.0f, 0.6f);

@@ -72,15 +72,15 @@ const std::vector<MainKnob>& mainKnobs()
         v.push_back({"Drive_square.png", drive, knob(drive, 46, 25, 30, 36, "DRIVE", 89, "0", "10", false)});
         v.push_back({"Drops_square.png", drops, knob(drops, 46, 25, 30, 36, "DROPS", 89, "0", "10", false)});
         v.push_back({"Azimuth_square.png", azimuth,
-                     knob(azimuth, 45, 22, 27, 33, "AZIMUTH", 85, "-75", "+75", true), 51});
-        v.push_back({"Bias_square.png", bias, knob(bias, 45, 22, 27, 33, "BIAS", 85, "LO", "HI", true), 51});
+                     knob(azimuth, 47, 22, 27, 33, "AZIMUTH", 87, "-75", "+75", true), 51});
+        v.push_back({"Bias_square.png", bias, knob(bias, 47, 22, 27, 33, "BIAS", 87, "LO", "HI", true), 51});
         v.push_back({"HP_square.png", hp, knob(hp, 52, 28, 34, 40, "HIGH-PASS", 101, "20", "800", false)});
         v.push_back({"Tone_square.png", tone, knob(tone, 47, 23, 28, 34, "TONE", 88, "-", "+", true), 51});
         v.push_back({"LP_square.png", lp, knob(lp, 52, 28, 34, 40, "LOW-PASS", 101, "1k", "20k", false), noCentre,
                      true});
         v.push_back({"Mix_square.png", mix, knob(mix, 47, 23, 28, 34, "MIX", 88, "DRY", "WET", false), 49});
-        v.push_back({"Rate_square.png", in, knob(in, 35, 16, 20, 25, "", 0, "", "", true), 50});
-        v.push_back({"Output_square.png", out, knob(out, 36, 17, 21, 26, "", 0, "", "", true), 50});
+        v.push_back({"Rate_square.png", in, knob(in, 36, 16, 19, 24, "", 0, "", "", false), 50});
+        v.push_back({"Output_square.png", out, knob(out, 37, 17, 20, 25, "", 0, "", "", false), 50});
         v[4].spec.endTextSize = v[6].spec.endTextSize = 9.0f;
         v[7].spec.endTextSize = 8.0f;
         return v;
@@ -143,7 +143,7 @@ const RF stopKey{650.0f, 1407.0f, 91.0f, 54.0f}, playKey{786.0f, 1403.0f, 150.0f
 const R vuBounds(1352, 1393, 145, 63), motor1(952, 947, 81, 84), motor2(1248, 948, 81, 82);
 const R lidOnBounds(38, 778, 1525, 443), lidOffBounds(3, 820, 1596, 147), sideStrip(8, 76, 41, 571);
 
-RF vuArea() { return vuBounds.toFloat().reduced(5.0f); }
+RF vuArea() { return vuBounds.toFloat().withTrimmedLeft(5.0f).withTrimmedRight(5.0f).withTrimmedTop(7.0f).withTrimmedBottom(6.0f); }
 
 // --- Background --------------------------------------------------------------------------
 
@@ -483,9 +483,9 @@ void paintBottomStrip(juce::Graphics& g)
         if (k.bounds.getY() >= stripTop)
         {
             const auto c = k.spec.centre;
-            printText(g, "-20", RF(c.x - 50.0f, c.y + 16.0f, 24.0f, 10.0f), small, cream.withAlpha(0.8f),
+            printText(g, "-20", RF(c.x - (float) k.bounds.getWidth() * 0.5f - 28.0f, c.y + 12.0f, 24.0f, 10.0f), small, cream.withAlpha(0.8f),
                       juce::Justification::centredRight);
-            printText(g, "+20", RF(c.x + 26.0f, c.y + 16.0f, 24.0f, 10.0f), small, cream.withAlpha(0.8f),
+            printText(g, "+20", RF(c.x + (float) k.bounds.getWidth() * 0.5f + 4.0f, c.y + 12.0f, 24.0f, 10.0f), small, cream.withAlpha(0.8f),
                       juce::Justification::centredLeft);
             drawKnobSeat(g, k.spec);
         }
