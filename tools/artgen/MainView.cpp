@@ -562,7 +562,16 @@ void paintClosedLid(juce::Graphics& g)
 {
     const RF lid(42.0f, 781.0f, 1517.0f, 436.0f);
     auto body = roundedRect(lid, 10.0f);
-    dropShadow(g, body, {0.0f, 3.0f}, 4.0f, 0.8f);
+    {
+        // The lid's shadow falls only outside it: the window must not darken.
+        juce::Graphics::ScopedSaveState save(g);
+        juce::Path outside;
+        outside.addRectangle(lidOnBounds.toFloat());
+        outside.addPath(body);
+        outside.setUsingNonZeroWinding(false);
+        g.reduceClipRegion(outside);
+        dropShadow(g, body, {0.0f, 3.0f}, 4.0f, 0.8f);
+    }
 
     const RF window(890.0f, 906.0f, 500.0f, 166.0f);
     auto windowPath = roundedRect(window, 12.0f);
@@ -591,7 +600,7 @@ void paintClosedLid(juce::Graphics& g)
     bevel(g, body, 2.5f, 0.35f, 0.6f);
 
     // Smoked window over the cassette: the hubs show through it.
-    g.setColour(juce::Colour(0xff10100f).withAlpha(0.38f));
+    g.setColour(juce::Colour(0xff15130f).withAlpha(0.3f));
     g.fillPath(windowPath);
     {
         juce::Graphics::ScopedSaveState save(g);
