@@ -167,11 +167,17 @@ TEST(Artwork, EveryPictureHasItsNameSizeAndTransparency)
         EXPECT_EQ(image.getWidth(), e.width);
         EXPECT_EQ(image.getHeight(), e.height);
         if (e.form == Form::opaque)
+        {
             EXPECT_FALSE(hasTransparentPixel(image));
+        }
         else
+        {
             EXPECT_TRUE(image.hasAlphaChannel());
+        }
         if (e.form == Form::alpha)
+        {
             EXPECT_TRUE(hasTransparentPixel(image));
+        }
     }
     // Nothing else lies in the folder: the resource table would pick it up.
     EXPECT_EQ(imagesFolder().getNumberOfChildFiles(juce::File::findFiles), (int) std::size(expectedPictures));

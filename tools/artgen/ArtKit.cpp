@@ -151,7 +151,8 @@ juce::Image makeWood(int width, int height, bool grainAcross, uint64_t seed)
             float t = 0.62f - sample(u) * 0.55f + figure[(size_t) a] * 0.06f
                     + 0.05f * std::sin((float) c * 0.013f + figure[(size_t) a] * 2.0f);
             // Pores: short dark dashes along the grain.
-            const auto cell = (uint64_t) (int) (u * 0.5f) * 0x9E3779B97F4A7C15ull ^ (uint64_t) (a / 9) * 0xC2B2AE3D27D4EB4Full;
+            const auto cell = (uint64_t) (juce::int64) (u * 0.5f) * (uint64_t) 0x9E3779B97F4A7C15ull
+                            ^ (uint64_t) (a / 9) * (uint64_t) 0xC2B2AE3D27D4EB4Full;
             if ((cell >> 40) % 97 == 0)
                 t -= 0.12f;
             t = juce::jlimit(0.0f, 1.0f, t);
@@ -232,6 +233,37 @@ void printText(juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
     g.drawText(text, area.translated(0.6f, 0.8f), justification, false);
     g.setColour(colour);
     g.drawText(text, area, justification, false);
+}
+
+juce::ColourGradient chromeGradient(juce::Rectangle<float> a, bool acrossWidth)
+{
+    juce::ColourGradient grad(juce::Colour(0xfff2f0ea), a.getX(), a.getY(), juce::Colour(0xff4f4d49),
+                              acrossWidth ? a.getRight() : a.getX(), acrossWidth ? a.getY() : a.getBottom(), false);
+    grad.addColour(0.4, juce::Colour(0xffc4c2bc));
+    grad.addColour(0.6, juce::Colour(0xff8a8883));
+    return grad;
+}
+
+void printUpwards(juce::Graphics& g, const juce::String& text, juce::Point<float> centre, float width,
+                  const juce::Font& font, juce::Colour colour)
+{
+    juce::Graphics::ScopedSaveState save(g);
+    g.addTransform(juce::AffineTransform::rotation(-pi * 0.5f, centre.x, centre.y));
+    const float h = font.getHeight() + 2.0f;
+    printText(g, text, {centre.x - width * 0.5f, centre.y - h * 0.5f, width, h}, font, colour);
+}
+
+void bracketHeading(juce::Graphics& g, float x0, float x1, float y, const juce::String& text, const juce::Font& font,
+                    juce::Colour lineColour, juce::Colour textColour)
+{
+    const float w = font.getStringWidthFloat(text) + 16.0f;
+    const float mid = (x0 + x1) * 0.5f;
+    g.setColour(lineColour);
+    g.drawLine(x0, y, mid - w * 0.5f, y, 1.0f);
+    g.drawLine(mid + w * 0.5f, y, x1, y, 1.0f);
+    g.drawLine(x0, y, x0, y + 5.0f, 1.0f);
+    g.drawLine(x1, y, x1, y + 5.0f, 1.0f);
+    printText(g, text, {mid - w * 0.5f, y - 7.0f, w, 14.0f}, font, textColour);
 }
 
 void glow(juce::Graphics& g, juce::Point<float> c, float rx, float ry, juce::Colour colour, float alpha)

@@ -98,6 +98,18 @@ void printText(juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
                const juce::Font& font, juce::Colour colour,
                juce::Justification justification = juce::Justification::centred);
 
+// Polished metal lit from above: bright along the top edge of `area`, dark along its bottom
+// (or, with `acrossWidth`, from its left edge to its right).
+juce::ColourGradient chromeGradient(juce::Rectangle<float> area, bool acrossWidth = false);
+
+// Lettering that reads upwards, centred on `centre`, in a line `width` long.
+void printUpwards(juce::Graphics& g, const juce::String& text, juce::Point<float> centre, float width,
+                  const juce::Font& font, juce::Colour colour);
+
+// A heading with a bracket line from x0 to x1 at height y, the text centred in a gap of the line.
+void bracketHeading(juce::Graphics& g, float x0, float x1, float y, const juce::String& text,
+                    const juce::Font& font, juce::Colour lineColour, juce::Colour textColour);
+
 // Soft round glow of a lamp.
 void glow(juce::Graphics& g, juce::Point<float> centre, float radiusX, float radiusY, juce::Colour colour,
           float alpha);

@@ -432,11 +432,7 @@ void drawVuMeter(juce::Graphics& g, juce::Rectangle<float> area, float frame)
 {
     auto bezel = roundedRect(area, 6.0f);
     dropShadow(g, bezel, {1.0f, 2.0f}, 3.0f, 0.55f);
-    juce::ColourGradient chrome(juce::Colour(0xfff2f0ea), area.getX(), area.getY(), juce::Colour(0xff5d5b57),
-                                area.getX(), area.getBottom(), false);
-    chrome.addColour(0.45, juce::Colour(0xffa9a7a1));
-    chrome.addColour(0.55, juce::Colour(0xff807e79));
-    g.setGradientFill(chrome);
+    g.setGradientFill(chromeGradient(area));
     g.fillPath(bezel);
 
     const auto face = area.reduced(4.0f);

@@ -184,19 +184,12 @@ void paintSideHandle(juce::Graphics& g)
     const RF bar(21.0f, 190.0f, 14.0f, 340.0f);
     auto path = roundedRect(bar, 7.0f);
     dropShadow(g, path, {3.0f, 4.0f}, 5.0f, 0.7f);
-    juce::ColourGradient chrome(juce::Colour(0xfff6f4ef), bar.getX(), 0, juce::Colour(0xff4a4845), bar.getRight(), 0,
-                                false);
-    chrome.addColour(0.35, juce::Colour(0xffd3d1cb));
-    chrome.addColour(0.6, juce::Colour(0xff8b8984));
-    g.setGradientFill(chrome);
+    g.setGradientFill(chromeGradient(bar, true));
     g.fillPath(path);
     for (float y : {bar.getY() + 16.0f, bar.getBottom() - 16.0f})
         drawScrew(g, {bar.getCentreX(), y}, 4.0f, 0.4f);
-    g.saveState();
-    g.addTransform(juce::AffineTransform::rotation(-pi * 0.5f, 28.0f, 600.0f));
-    printText(g, "SIDE", RF(28.0f - 30.0f, 600.0f - 6.0f, 60.0f, 12.0f), inter(Weight::bold, 9.0f, 0.35f),
-              juce::Colour(0xffe8d2b0).withAlpha(0.75f));
-    g.restoreState();
+    printUpwards(g, "SIDE", {28.0f, 600.0f}, 60.0f, inter(Weight::bold, 9.0f, 0.35f),
+                 juce::Colour(0xffe8d2b0).withAlpha(0.75f));
 }
 
 void paintDeck(juce::Graphics& g)
@@ -210,10 +203,7 @@ void paintDeck(juce::Graphics& g)
     for (int y : {deckBottom, panelBottom})
     {
         const RF trim((float) cheek, (float) y, (float) (editorWidth - 2 * cheek), 8.0f);
-        juce::ColourGradient chrome(juce::Colour(0xffe9e7e1), 0, trim.getY(), juce::Colour(0xff55534f), 0,
-                                    trim.getBottom(), false);
-        chrome.addColour(0.5, juce::Colour(0xffa4a29c));
-        g.setGradientFill(chrome);
+        g.setGradientFill(chromeGradient(trim));
         g.fillRect(trim);
     }
     for (float x : {66.0f, (float) editorWidth - 66.0f})
@@ -223,19 +213,8 @@ void paintDeck(juce::Graphics& g)
     // Group headings over the faders.
     const auto heading = inter(Weight::bold, 10.5f, 0.3f);
     const auto cream = colours::cream.withAlpha(0.85f);
-    auto bracket = [&](float x0, float x1, const juce::String& text) {
-        const float y = 70.0f;
-        const float w = heading.getStringWidthFloat(text) + 16.0f;
-        const float mid = (x0 + x1) * 0.5f;
-        g.setColour(cream.withMultipliedAlpha(0.6f));
-        g.drawLine(x0, y, mid - w * 0.5f, y, 1.0f);
-        g.drawLine(mid + w * 0.5f, y, x1, y, 1.0f);
-        g.drawLine(x0, y, x0, y + 5.0f, 1.0f);
-        g.drawLine(x1, y, x1, y + 5.0f, 1.0f);
-        printText(g, text, RF(mid - w * 0.5f, y - 7.0f, w, 14.0f), heading, cream);
-    };
-    bracket(122.0f, 470.0f, "TAPE CHEW");
-    bracket(585.0f, 700.0f, "PITCH");
+    bracketHeading(g, 122.0f, 470.0f, 70.0f, "TAPE CHEW", heading, cream.withMultipliedAlpha(0.6f), cream);
+    bracketHeading(g, 585.0f, 700.0f, 70.0f, "PITCH", heading, cream.withMultipliedAlpha(0.6f), cream);
 
     for (const auto& f : mainFaders())
         drawFaderSeat(g, f.spec);
@@ -298,9 +277,7 @@ void paintSpeaker(juce::Graphics& g)
     const RF badge(r.getRight() - 190.0f, r.getBottom() - 46.0f, 160.0f, 24.0f);
     auto badgePath = roundedRect(badge, 4.0f);
     dropShadow(g, badgePath, {1.5f, 2.0f}, 3.0f, 0.6f);
-    juce::ColourGradient metal(juce::Colour(0xffe2e0da), 0, badge.getY(), juce::Colour(0xff8b8984), 0,
-                               badge.getBottom(), false);
-    g.setGradientFill(metal);
+    g.setGradientFill(chromeGradient(badge.expanded(0.0f, 12.0f)));
     g.fillPath(badgePath);
     g.setFont(inter(Weight::bold, 10.0f, 0.3f));
     g.setColour(juce::Colour(0xff26221d));
@@ -316,9 +293,7 @@ void paintLowerPanel(juce::Graphics& g)
 
     // Hinge rail for the lid.
     const RF rod((float) cheek + 20.0f, 792.0f, (float) (editorWidth - 2 * cheek) - 40.0f, 10.0f);
-    juce::ColourGradient chrome(juce::Colour(0xfff0eee8), 0, rod.getY(), juce::Colour(0xff3d3b38), 0, rod.getBottom(),
-                                false);
-    chrome.addColour(0.4, juce::Colour(0xffbab8b2));
+    const auto chrome = chromeGradient(rod);
     dropShadow(g, roundedRect(rod, 5.0f), {0.0f, 3.0f}, 4.0f, 0.6f);
     g.setGradientFill(chrome);
     g.fillRoundedRectangle(rod, 5.0f);
@@ -337,14 +312,8 @@ void paintLowerPanel(juce::Graphics& g)
     g.setColour(juce::Colours::white.withAlpha(0.08f));
     g.drawLine(72.0f, 979.0f, 780.0f, 979.0f, 1.0f);
     const auto section = inter(Weight::bold, 9.0f, 0.35f);
-    g.saveState();
-    g.addTransform(juce::AffineTransform::rotation(-pi * 0.5f, 78.0f, 907.0f));
-    printText(g, "TAPE", RF(78.0f - 40.0f, 907.0f - 6.0f, 80.0f, 12.0f), section, colours::cream.withAlpha(0.6f));
-    g.restoreState();
-    g.saveState();
-    g.addTransform(juce::AffineTransform::rotation(-pi * 0.5f, 78.0f, 1050.0f));
-    printText(g, "FILTER", RF(78.0f - 40.0f, 1050.0f - 6.0f, 80.0f, 12.0f), section, colours::cream.withAlpha(0.6f));
-    g.restoreState();
+    printUpwards(g, "TAPE", {78.0f, 907.0f}, 80.0f, section, colours::cream.withAlpha(0.6f));
+    printUpwards(g, "FILTER", {78.0f, 1050.0f}, 80.0f, section, colours::cream.withAlpha(0.6f));
 
     for (const auto& k : mainKnobs())
         if (k.bounds.getY() < stripTop)
@@ -498,9 +467,7 @@ void paintBottomStrip(juce::Graphics& g)
     const RF counter(988.0f, 1406.0f, 84.0f, 40.0f);
     auto bezel = roundedRect(counter.expanded(4.0f), 6.0f);
     dropShadow(g, bezel, {2.0f, 3.0f}, 4.0f, 0.6f);
-    juce::ColourGradient chrome(juce::Colour(0xffeeece6), 0, counter.getY(), juce::Colour(0xff5a5854), 0,
-                                counter.getBottom(), false);
-    g.setGradientFill(chrome);
+    g.setGradientFill(chromeGradient(counter.expanded(4.0f)));
     g.fillPath(bezel);
     g.setColour(juce::Colour(0xff0c0c0c));
     g.fillRoundedRectangle(counter, 3.0f);
@@ -696,11 +663,8 @@ juce::Image sidePanelHighlight()
             chevron.lineTo(r.getCentreX() + 4.0f, y + 9.0f);
             g.strokePath(chevron, juce::PathStrokeType(2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
-        g.saveState();
-        g.addTransform(juce::AffineTransform::rotation(-pi * 0.5f, r.getCentreX(), 365.0f));
-        printText(g, "ADVANCED CHEW", RF(r.getCentreX() - 120.0f, 365.0f - 8.0f, 240.0f, 16.0f),
-                  inter(Weight::bold, 12.0f, 0.4f), juce::Colour(0xff2a1606));
-        g.restoreState();
+        printUpwards(g, "ADVANCED CHEW", {r.getCentreX(), 365.0f}, 240.0f, inter(Weight::bold, 12.0f, 0.4f),
+                     juce::Colour(0xff2a1606));
     });
 }
 

@@ -38,7 +38,7 @@ int frameFor(float p, Rule rule)
 class Composer
 {
 public:
-    Composer(const PictureSet& p, juce::Graphics& g) : pictures(p), g(g) {}
+    Composer(const PictureSet& p, juce::Graphics& context) : pictures(p), g(context) {}
 
     void image(const char* file)
     {

@@ -68,19 +68,9 @@ void paintControlPlate(juce::Graphics& g)
               inter(Weight::medium, 11.5f, 0.06f), cream.withAlpha(0.55f), juce::Justification::centredLeft);
 
     const auto heading = inter(Weight::bold, 11.0f, 0.35f);
-    auto bracket = [&](float x0, float x1, const juce::String& text) {
-        const float y = 108.0f;
-        const float w = heading.getStringWidthFloat(text) + 18.0f;
-        const float mid = (x0 + x1) * 0.5f;
-        g.setColour(cream.withAlpha(0.5f));
-        g.drawLine(x0, y, mid - w * 0.5f, y, 1.0f);
-        g.drawLine(mid + w * 0.5f, y, x1, y, 1.0f);
-        g.drawLine(x0, y, x0, y + 6.0f, 1.0f);
-        g.drawLine(x1, y, x1, y + 6.0f, 1.0f);
-        printText(g, text, RF(mid - w * 0.5f, y - 7.0f, w, 14.0f), heading, colours::amber.withAlpha(0.9f));
-    };
-    bracket(486.0f, 925.0f, "RANDOMNESS");
-    bracket(1231.0f, 1509.0f, "AMPLITUDE MODULATION");
+    bracketHeading(g, 486.0f, 925.0f, 108.0f, "RANDOMNESS", heading, cream.withAlpha(0.5f), colours::amber.withAlpha(0.9f));
+    bracketHeading(g, 1231.0f, 1509.0f, 108.0f, "AMPLITUDE MODULATION", heading, cream.withAlpha(0.5f),
+                   colours::amber.withAlpha(0.9f));
 
     // Engraved dividers between the groups.
     for (float x : {440.0f, 970.0f, 1185.0f})
@@ -126,9 +116,7 @@ void paintSidePanel(juce::Graphics& g)
     g.fillRect(RF(0.0f, side.getBottom(), (float) editorWidth, (float) editorHeight - side.getBottom()));
     // Chrome trim along the top edge of the side panel.
     const RF trim(0.0f, (float) sideTop, (float) editorWidth, 9.0f);
-    juce::ColourGradient chrome(juce::Colour(0xfff0eee8), 0, trim.getY(), juce::Colour(0xff4d4b47), 0,
-                                trim.getBottom(), false);
-    g.setGradientFill(chrome);
+    g.setGradientFill(chromeGradient(trim));
     g.fillRect(trim);
 
     // Cooling vents.
