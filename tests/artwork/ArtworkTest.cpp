@@ -99,7 +99,7 @@ int edgeDifference(const juce::Image& sheet, const juce::Image& background, R bo
 
 struct Placement
 {
-    const char* sheet;
+    const char* sheet; // a filmstrip, or a single picture (one frame)
     const char* background;
     R bounds;
     const char* mask;
@@ -107,7 +107,8 @@ struct Placement
     int allowedShifted; // the same against the background drawn 5.5 rows higher
 };
 
-// Every place a filmstrip is drawn, with the mask it is drawn through.
+// Every place a filmstrip or an opaque switch or lamp picture is drawn, with the mask it is drawn
+// through.
 const Placement placements[] = {
     {"Chew_square.png", "BGskrimblemain.png", R(112, 85, 140, 524), nullptr, 1, 8},
     {"Warp_square.png", "BGskrimblemain.png", R(345, 85, 134, 524), nullptr, 1, 8},
@@ -131,6 +132,17 @@ const Placement placements[] = {
     {"white_square.png", "Side_view_BG.png", R(815, 141, 104, 103), "rand_depth_mask.png", 1, 8},
     {"Green_square.png", "Side_view_BG.png", R(1237, 141, 104, 103), nullptr, 1, 8},
     {"Green_square.png", "Side_view_BG.png", R(1399, 141, 104, 103), "green_maskmodulation.png", 1, 8},
+    {"Chewlight.png", "BGskrimblemain.png", R(139, 688, 103, 39), nullptr, 1, 8},
+    {"Depth_ON.png", "BGskrimblemain.png", R(366, 686, 101, 43), nullptr, 1, 8},
+    {"Bendlight.png", "BGskrimblemain.png", R(590, 688, 96, 39), nullptr, 1, 8},
+    {"Magne_on.png", "BGskrimblemain.png", R(723, 429, 109, 69), nullptr, 1, 8},
+    {"Speaker_onVU.png", "BGskrimblemain.png", R(1010, 68, 136, 48), nullptr, 1, 8},
+    {"Glide_sw_ON.png", "BGskrimblemain.png", R(755, 318, 47, 65), nullptr, 1, 8},
+    {"Phase_reverse.png", "BGskrimblemain.png", R(79, 1115, 38, 54), nullptr, 1, 8},
+    {"phase_reverse_reflect.png", "BGskrimblemain.png", R(65, 1168, 72, 55), nullptr, 1, 8},
+    {"Play_button.png", "BGskrimblemain.png", R(778, 1395, 166, 74), "Play_mask.png", 1, 8},
+    {"stop_button.png", "BGskrimblemain.png", R(642, 1399, 107, 70), "mask_stop.png", 1, 8},
+    {"Mismstereo.png", "Side_view_BG.png", R(1032, 167, 91, 95), nullptr, 1, 8},
 };
 
 bool hasTransparentPixel(const juce::Image& image)
@@ -183,17 +195,18 @@ TEST(Artwork, EveryPictureHasItsNameSizeAndTransparency)
     EXPECT_EQ(imagesFolder().getNumberOfChildFiles(juce::File::findFiles), (int) std::size(expectedPictures));
 }
 
-TEST(Artwork, EveryTileEdgeBlendsIntoTheBackgroundUnderIt)
+TEST(Artwork, TileAndPictureEdgesBlendIntoTheBackgroundUnderThem)
 {
     for (const auto& p : placements)
     {
         SCOPED_TRACE(juce::String(p.sheet) + " at " + p.bounds.toString());
         const auto& sheet = picture(p.sheet);
-        ASSERT_EQ(sheet.getWidth(), p.bounds.getWidth() * 10);
-        ASSERT_EQ(sheet.getHeight(), p.bounds.getHeight() * 10);
+        const int frames = sheet.getWidth() == p.bounds.getWidth() ? 1 : 100;
+        ASSERT_EQ(sheet.getWidth(), p.bounds.getWidth() * (frames == 1 ? 1 : 10));
+        ASSERT_EQ(sheet.getHeight(), p.bounds.getHeight() * (frames == 1 ? 1 : 10));
         const juce::Image* mask = p.mask != nullptr ? &picture(p.mask) : nullptr;
         int worst = 0, worstShifted = 0;
-        for (int frame = 0; frame < 100; ++frame)
+        for (int frame = 0; frame < frames; ++frame)
         {
             worst = std::max(worst, edgeDifference(sheet, picture(p.background), p.bounds, frame, mask, false));
             worstShifted =

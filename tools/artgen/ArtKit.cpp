@@ -299,21 +299,4 @@ juce::Image crop(const juce::Image& source, juce::Rectangle<int> area, juce::Ima
     return out;
 }
 
-void featherEdges(juce::Image& image, float margin)
-{
-    jassert(image.getFormat() == juce::Image::ARGB);
-    const int w = image.getWidth(), h = image.getHeight();
-    juce::Image::BitmapData data(image, juce::Image::BitmapData::readWrite);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const float d = (float) juce::jmin(juce::jmin(x, w - 1 - x), juce::jmin(y, h - 1 - y)) + 0.5f;
-            if (d >= margin)
-                continue;
-            float t = juce::jlimit(0.0f, 1.0f, d / margin);
-            t = t * t * (3.0f - 2.0f * t);
-            auto c = data.getPixelColour(x, y);
-            data.setPixelColour(x, y, c.withMultipliedAlpha(t));
-        }
-}
 } // namespace skrimble::art

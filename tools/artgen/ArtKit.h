@@ -120,8 +120,6 @@ juce::Path circle(juce::Point<float> c, float r);
 // Copies a region of an image into a new image of the given format.
 juce::Image crop(const juce::Image& source, juce::Rectangle<int> area, juce::Image::PixelFormat format);
 
-// Sets the alpha of an ARGB picture to fall smoothly to zero over `margin` pixels at its edges.
-void featherEdges(juce::Image& image, float margin);
 
 constexpr float pi = juce::MathConstants<float>::pi;
 inline juce::Point<float> polar(juce::Point<float> c, float angle, float r)

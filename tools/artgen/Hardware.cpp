@@ -288,7 +288,7 @@ void drawToggle(juce::Graphics& g, juce::Point<float> c, float s, bool up)
 void drawLampWindowSeat(juce::Graphics& g, juce::Rectangle<float> w)
 {
     auto bezel = roundedRect(w.expanded(3.0f), 5.0f);
-    dropShadow(g, bezel, {1.5f, 2.0f}, 3.0f, 0.55f);
+    dropShadow(g, bezel, {1.0f, 1.5f}, 2.0f, 0.55f);
     fillAluminium(g, bezel, bezel.getBounds());
     g.setColour(juce::Colours::black.withAlpha(0.5f));
     g.strokePath(bezel, juce::PathStrokeType(0.7f));

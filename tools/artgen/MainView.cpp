@@ -20,8 +20,8 @@ constexpr int cheek = 52;          // width of the walnut side cheeks
 constexpr int topRail = 50;        // height of the walnut top rail
 constexpr int deckBottom = 766;    // bottom edge of the upper deck plate
 constexpr int panelTop = 778;      // top of the lower panel (below the chrome trim)
-constexpr int panelBottom = 1228;  // bottom of the lower panel
-constexpr int stripTop = 1236;     // top of the bottom strip (below the second trim)
+constexpr int panelBottom = 1230;  // bottom of the lower panel
+constexpr int stripTop = 1238;     // top of the bottom strip (below the second trim)
 constexpr int bottomRail = 1496;   // top of the walnut bottom rail
 
 const RF speakerGrille{880.0f, 136.0f, 650.0f, 606.0f};
@@ -121,7 +121,7 @@ struct Lamp
     const char* file;
     R bounds;
     juce::StringArray lines;
-    RF window() const { return bounds.toFloat().reduced(10.0f); }
+    RF window() const { return bounds.toFloat().reduced(10.0f, 11.0f); }
 };
 
 const std::vector<Lamp>& lamps()
@@ -712,16 +712,16 @@ void renderMainView(PictureSet& out)
         drawHub(g, hub2, hubRadius, reelAngle(2, frame));
     });
 
-    // Lit lamps and switched-on switches, feathered into the panel around them.
-    auto lit = [&](R bounds, float feather, const std::function<void(juce::Graphics&)>& draw) {
-        auto image = pictureOver(base, bounds, juce::Image::ARGB, draw);
-        featherEdges(image, feather);
-        return image;
+    // Lit lamps and switched-on switches: opaque pictures whose edges lie on plain, vertically
+    // brushed panel, so that they meet the background seamlessly also where the shell draws it
+    // 5.5 rows higher.
+    auto lit = [&](R bounds, const std::function<void(juce::Graphics&)>& draw) {
+        return pictureOver(base, bounds, juce::Image::ARGB, draw);
     };
     for (const auto& l : lamps())
-        out[l.file] = lit(l.bounds, 5.0f, [&l](juce::Graphics& g) {
+        out[l.file] = lit(l.bounds, [&l](juce::Graphics& g) {
             drawLampWindow(g, l.window(), l.lines, true);
-            glow(g, l.window().getCentre(), l.window().getWidth() * 0.6f, l.window().getHeight() * 0.9f,
+            glow(g, l.window().getCentre(), l.bounds.getWidth() * 0.5f, l.bounds.getHeight() * 0.5f,
                  juce::Colour(0xffffb347), 0.18f);
         });
     out["Glide_text_ON.png"] = pictureAlone(lamps()[3].bounds, [](juce::Graphics& g) {
@@ -736,14 +736,14 @@ void renderMainView(PictureSet& out)
                        juce::Justification::centred, false);
         }
     });
-    out["Glide_sw_ON.png"] = lit(R(755, 318, 47, 65), 4.0f, [](juce::Graphics& g) {
+    out["Glide_sw_ON.png"] = lit(R(755, 318, 47, 65), [](juce::Graphics& g) {
         drawToggle(g, magToggle, magScale, true);
     });
-    out["Phase_reverse.png"] = lit(R(79, 1115, 38, 54), 4.0f, [](juce::Graphics& g) {
+    out["Phase_reverse.png"] = lit(R(79, 1115, 38, 54), [](juce::Graphics& g) {
         drawToggle(g, phaseToggle, phaseScale, true);
     });
-    out["phase_reverse_reflect.png"] = lit(R(65, 1168, 72, 55), 8.0f, [](juce::Graphics& g) {
-        glow(g, phaseJewel, 34.0f, 26.0f, juce::Colour(0xffff8a1f), 0.55f);
+    out["phase_reverse_reflect.png"] = lit(R(65, 1168, 72, 55), [](juce::Graphics& g) {
+        glow(g, phaseJewel, 34.0f, 17.0f, juce::Colour(0xffff8a1f), 0.6f);
         drawJewel(g, phaseJewel, 6.0f, juce::Colour(0xffff8a1f), true);
     });
 

@@ -261,13 +261,11 @@ void renderSideView(PictureSet& out)
     out["rand_depth_mask.png"] = sideMask(depthBounds);
     out["green_maskmodulation.png"] = sideMask(amDepthBounds);
 
-    auto mism = pictureOver(base, mismBounds, juce::Image::ARGB, [](juce::Graphics& g) {
+    out["Mismstereo.png"] = pictureOver(base, mismBounds, juce::Image::ARGB, [](juce::Graphics& g) {
         drawToggle(g, mismToggle, 1.0f, true);
-        glow(g, mismJewel, 14.0f, 14.0f, juce::Colour(0xffffa030), 0.35f);
+        glow(g, mismJewel, 13.0f, 13.0f, juce::Colour(0xffffa030), 0.35f);
         drawJewel(g, mismJewel, 4.0f, juce::Colour(0xffffa030), true);
     });
-    featherEdges(mism, 5.0f);
-    out["Mismstereo.png"] = mism;
     out["Back_to_main.png"] = backArrow();
 
     juce::Image background = base.createCopy();
