@@ -490,8 +490,22 @@ void paintBottomStrip(juce::Graphics& g)
     drawJewel(g, {1522.0f, 1300.0f}, 6.0f, juce::Colour(0xffffa030), true);
     glow(g, {1522.0f, 1300.0f}, 22.0f, 22.0f, juce::Colour(0xffff9a2a), 0.25f);
     printText(g, "POWER", RF(1492.0f, 1312.0f, 60.0f, 11.0f), inter(Weight::bold, 8.0f, 0.25f), cream.withAlpha(0.8f));
-    printText(g, utf8("STEREO  \xc2\xb7  2 TRACK  \xc2\xb7  4.75 CM/S"), RF(420.0f, 1282.0f, 500.0f, 14.0f),
+    printText(g, utf8("STEREO  \xc2\xb7  2 TRACK  \xc2\xb7  4.75 CM/S"), RF(550.0f, 1322.0f, 500.0f, 14.0f),
               inter(Weight::semiBold, 10.0f, 0.35f), cream.withAlpha(0.55f));
+
+    // Cooling slots over the transport's motor.
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 14; ++i)
+        {
+            const RF slot(514.0f + (float) i * 42.0f, 1266.0f + (float) row * 16.0f, 30.0f, 7.0f);
+            auto p = roundedRect(slot, 3.5f);
+            g.setColour(juce::Colour(0xff16171a));
+            g.fillPath(p);
+            innerShadow(g, p, 2.0f, 0.9f);
+            g.setColour(juce::Colours::white.withAlpha(0.1f));
+            g.drawLine(slot.getX() + 4.0f, slot.getBottom() + 0.7f, slot.getRight() - 4.0f, slot.getBottom() + 0.7f,
+                       0.8f);
+        }
 }
 
 // Everything that never changes: the picture under every control.
