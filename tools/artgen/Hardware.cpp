@@ -509,6 +509,24 @@ void drawVuMeter(juce::Graphics& g, juce::Rectangle<float> area, float frame)
     innerShadow(g, facePath, 3.0f, 0.6f);
 }
 
+void drawVentSlots(juce::Graphics& g, juce::Rectangle<float> first, int columns, int rows, juce::Point<float> pitch,
+                   juce::Colour hole)
+{
+    const float corner = first.getHeight() * 0.5f;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+        {
+            const auto slot = first.translated(pitch.x * (float) column, pitch.y * (float) row);
+            auto p = roundedRect(slot, corner);
+            g.setColour(hole);
+            g.fillPath(p);
+            innerShadow(g, p, corner * 0.5f, 0.9f);
+            g.setColour(juce::Colours::white.withAlpha(0.11f));
+            g.drawLine(slot.getX() + corner, slot.getBottom() + 0.7f, slot.getRight() - corner, slot.getBottom() + 0.7f,
+                       0.8f);
+        }
+}
+
 void drawHubHole(juce::Graphics& g, juce::Point<float> c, float holeRadius)
 {
     auto hole = circle(c, holeRadius);

@@ -72,6 +72,10 @@ juce::Path transportKeyShape(juce::Rectangle<float> key);
 // The level meter: bezel, warm lit face, printed scale and the needle at a frame (0..99).
 void drawVuMeter(juce::Graphics& g, juce::Rectangle<float> area, float frame);
 
+// Rows of rounded cooling slots: the first slot at `first`, the others `pitch` apart.
+void drawVentSlots(juce::Graphics& g, juce::Rectangle<float> first, int columns, int rows, juce::Point<float> pitch,
+                   juce::Colour hole);
+
 // A cassette hub seen through its hole in the cassette label.
 void drawHubHole(juce::Graphics& g, juce::Point<float> c, float holeRadius);
 void drawHub(juce::Graphics& g, juce::Point<float> c, float radius, float angle);

@@ -494,18 +494,7 @@ void paintBottomStrip(juce::Graphics& g)
               inter(Weight::semiBold, 10.0f, 0.35f), cream.withAlpha(0.55f));
 
     // Cooling slots over the transport's motor.
-    for (int row = 0; row < 3; ++row)
-        for (int i = 0; i < 14; ++i)
-        {
-            const RF slot(514.0f + (float) i * 42.0f, 1266.0f + (float) row * 16.0f, 30.0f, 7.0f);
-            auto p = roundedRect(slot, 3.5f);
-            g.setColour(juce::Colour(0xff16171a));
-            g.fillPath(p);
-            innerShadow(g, p, 2.0f, 0.9f);
-            g.setColour(juce::Colours::white.withAlpha(0.1f));
-            g.drawLine(slot.getX() + 4.0f, slot.getBottom() + 0.7f, slot.getRight() - 4.0f, slot.getBottom() + 0.7f,
-                       0.8f);
-        }
+    drawVentSlots(g, {514.0f, 1266.0f, 30.0f, 7.0f}, 14, 3, {42.0f, 16.0f}, juce::Colour(0xff16171a));
 }
 
 // Everything that never changes: the picture under every control.

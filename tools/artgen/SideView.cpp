@@ -120,18 +120,7 @@ void paintSidePanel(juce::Graphics& g)
     g.fillRect(trim);
 
     // Cooling vents.
-    for (int row = 0; row < 3; ++row)
-        for (int i = 0; i < 22; ++i)
-        {
-            const RF slot(220.0f + (float) i * 52.0f, 500.0f + (float) row * 46.0f, 34.0f, 12.0f);
-            auto p = roundedRect(slot, 6.0f);
-            g.setColour(juce::Colour(0xff0b0807));
-            g.fillPath(p);
-            innerShadow(g, p, 3.0f, 0.9f);
-            g.setColour(juce::Colours::white.withAlpha(0.12f));
-            g.drawLine(slot.getX() + 5.0f, slot.getBottom() + 0.8f, slot.getRight() - 5.0f, slot.getBottom() + 0.8f,
-                       0.8f);
-        }
+    drawVentSlots(g, {220.0f, 500.0f, 34.0f, 12.0f}, 22, 3, {52.0f, 46.0f}, juce::Colour(0xff0b0807));
 
     // Name plate.
     const RF plate(560.0f, 760.0f, 480.0f, 120.0f);
