@@ -290,3 +290,81 @@ TEST(Artwork, ReelsTurnByEqualStepsAcrossTheLoop)
     }
 }
 
+
+namespace
+{
+enum class FrameRule
+{
+    plain,
+    centre51,
+    centre49,
+    reversed
+};
+
+// The frame a knob shows at proportional position p.
+int frameFor(float p, FrameRule rule)
+{
+    int f = (int) std::ceil((rule == FrameRule::reversed ? 1.0f - p : p) * 99.0f);
+    if (f == 50 && rule == FrameRule::centre51)
+        f = 51;
+    if (f == 50 && rule == FrameRule::centre49)
+        f = 49;
+    return f;
+}
+
+// Angle in degrees from upright (clockwise positive) of the cream pointer line on a knob's
+// skirt, from the pixels of that colour in a ring just inside the skirt's edge.
+double pointerAngle(const juce::Image& sheet, R tileArea, juce::Point<float> centre, float skirt)
+{
+    double sx = 0.0, sy = 0.0;
+    for (int y = 0; y < tileArea.getHeight(); ++y)
+        for (int x = 0; x < tileArea.getWidth(); ++x)
+        {
+            const float dx = (float) x + 0.5f - centre.x, dy = (float) y + 0.5f - centre.y;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d < skirt * 0.72f || d > skirt * 0.95f)
+                continue;
+            const auto c = sheet.getPixelAt(tileArea.getX() + x, tileArea.getY() + y);
+            if (c.getRed() > 180 && c.getRed() - c.getBlue() > 22)
+                sx += dx, sy += dy;
+        }
+    return std::atan2(sx, -sy) * 180.0 / juce::MathConstants<double>::pi;
+}
+} // namespace
+
+TEST(Artwork, KnobsPointWhereTheirFrameRulesPutThem)
+{
+    // At the minimum the pointer stands at -135 degrees, in the middle upright, at the maximum at
+    // +135, with the frame each knob class picks (centre swaps, reversed low-pass sheet).
+    struct Knob
+    {
+        const char* sheet;
+        int w, h;
+        juce::Point<float> centre; // in tile pixels
+        float skirt;
+        FrameRule rule;
+    };
+    const Knob knobs[] = {
+        {"Drive_square.png", 131, 112, {65.5f, 46.0f}, 25.0f, FrameRule::plain},
+        {"Drops_square.png", 131, 112, {65.5f, 46.0f}, 25.0f, FrameRule::plain},
+        {"Azimuth_square.png", 106, 108, {53.0f, 47.0f}, 22.0f, FrameRule::centre51},
+        {"Bias_square.png", 106, 108, {53.0f, 47.0f}, 22.0f, FrameRule::centre51},
+        {"HP_square.png", 163, 129, {81.5f, 52.0f}, 28.0f, FrameRule::plain},
+        {"Tone_square.png", 111, 117, {55.5f, 47.0f}, 23.0f, FrameRule::centre51},
+        {"LP_square.png", 161, 129, {80.5f, 52.0f}, 28.0f, FrameRule::reversed},
+        {"Mix_square.png", 113, 115, {56.5f, 47.0f}, 23.0f, FrameRule::centre49},
+        {"Rate_square.png", 68, 69, {34.0f, 36.0f}, 16.0f, FrameRule::plain},
+        {"Output_square.png", 75, 72, {37.5f, 37.0f}, 17.0f, FrameRule::plain},
+        {"Red_square.png", 103, 103, {51.5f, 50.0f}, 24.0f, FrameRule::plain},
+        {"white_square.png", 104, 103, {52.0f, 50.0f}, 24.0f, FrameRule::plain},
+        {"Green_square.png", 104, 103, {52.0f, 50.0f}, 24.0f, FrameRule::plain},
+    };
+    for (const auto& k : knobs)
+        for (float p : {0.0f, 0.5f, 1.0f})
+        {
+            SCOPED_TRACE(juce::String(k.sheet) + " at " + juce::String(p));
+            const int frame = frameFor(p, k.rule);
+            const double angle = pointerAngle(picture(k.sheet), tile(frame, k.w, k.h), k.centre, k.skirt);
+            EXPECT_NEAR(angle, -135.0 + 270.0 * p, 4.0);
+        }
+}
