@@ -368,3 +368,34 @@ TEST(Artwork, KnobsPointWhereTheirFrameRulesPutThem)
             EXPECT_NEAR(angle, -135.0 + 270.0 * p, 4.0);
         }
 }
+
+TEST(Artwork, FaderCapsStandWhereTheirFramesPutThem)
+{
+    // The cream index line across a fader cap's face marks its height: at the bottom of the
+    // travel at the minimum, at the top at the maximum, in the middle at the middle.
+    struct Fader
+    {
+        const char* sheet;
+        int w, h;
+        float centreX, top, bottom; // cap travel in tile pixels
+    };
+    const Fader faders[] = {{"Chew_square.png", 140, 524, 72.0f, 70.0f, 454.0f},
+                            {"Warp_square.png", 134, 524, 70.0f, 70.0f, 454.0f},
+                            {"Bend_square.png", 128, 533, 68.0f, 72.0f, 461.0f}};
+    for (const auto& f : faders)
+        for (float p : {0.0f, 0.5f, 1.0f})
+        {
+            SCOPED_TRACE(juce::String(f.sheet) + " at " + juce::String(p));
+            const auto t = tile(frameFor(p, FrameRule::plain), f.w, f.h);
+            double sum = 0.0, count = 0.0;
+            for (int y = 0; y < f.h; ++y)
+                for (int x = (int) f.centreX - 12; x <= (int) f.centreX + 12; ++x)
+                {
+                    const auto c = picture(f.sheet).getPixelAt(t.getX() + x, t.getY() + y);
+                    if (c.getRed() > 180 && c.getRed() - c.getBlue() > 22)
+                        sum += y + 0.5, count += 1.0;
+                }
+            ASSERT_GT(count, 0.0);
+            EXPECT_NEAR(sum / count, f.bottom - p * (f.bottom - f.top), 4.0);
+        }
+}
