@@ -184,7 +184,7 @@ void LossFilter::processBlock (juce::AudioBuffer<float>& buffer)
     const auto numSamples = buffer.getNumSamples();
     auto* const* channels = buffer.getArrayOfWritePointers();
 
-    // Blocks longer than prepared run in pieces that fit the crossfade buffer.
+    // Blocks longer than prepared run in chunks that fit the crossfade buffer.
     const auto maxChunk = fadeBuffer.getNumSamples();
     for (int start = 0; start < numSamples; start += maxChunk)
         processLoss (channels, numChannels, start, juce::jmin (maxChunk, numSamples - start));

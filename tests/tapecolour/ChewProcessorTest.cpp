@@ -231,15 +231,15 @@ TEST_F (ChewFixture, LongBlocksRunAsSixtyFourSampleCalls)
     split.prepare (44100.0, 130, 2);
 
     auto whole = makeNoise (2, 130 * 400, 2);
-    auto pieces = whole;
+    auto chunked = whole;
     processInBlocks (whole, 130, [&] (auto& block) { chew.processBlock (block); });
-    processInBlocks (pieces, 130, [&] (auto& block) {
-        processInBlocks (block, 64, [&] (auto& piece) { split.processShortBlock (piece); });
+    processInBlocks (chunked, 130, [&] (auto& block) {
+        processInBlocks (block, 64, [&] (auto& chunk) { split.processShortBlock (chunk); });
     });
 
     for (int ch = 0; ch < 2; ++ch)
         for (int n = 0; n < whole.getNumSamples(); ++n)
-            ASSERT_EQ (whole.getSample (ch, n), pieces.getSample (ch, n)) << n;
+            ASSERT_EQ (whole.getSample (ch, n), chunked.getSample (ch, n)) << n;
 }
 
 TEST_F (ChewFixture, ProcessingAllocatesNothingAndStaysInBounds)

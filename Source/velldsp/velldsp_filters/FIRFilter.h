@@ -145,19 +145,22 @@ private:
         const auto* h = coefficients.data();
         const auto vectorEnd = order - order % width;
 
-        Batch acc0 (SampleType (0)), acc1 (SampleType (0));
+        // Four independent accumulators keep the multiply-add chains from waiting on each other.
+        Batch acc0 (SampleType (0)), acc1 (SampleType (0)), acc2 (SampleType (0)), acc3 (SampleType (0));
         int k = 0;
 
-        for (; k + 2 * width <= vectorEnd; k += 2 * width)
+        for (; k + 4 * width <= vectorEnd; k += 4 * width)
         {
             acc0 = xsimd::fma (Batch::load_aligned (h + k), Batch::load_unaligned (x + k), acc0);
             acc1 = xsimd::fma (Batch::load_aligned (h + k + width), Batch::load_unaligned (x + k + width), acc1);
+            acc2 = xsimd::fma (Batch::load_aligned (h + k + 2 * width), Batch::load_unaligned (x + k + 2 * width), acc2);
+            acc3 = xsimd::fma (Batch::load_aligned (h + k + 3 * width), Batch::load_unaligned (x + k + 3 * width), acc3);
         }
 
         for (; k < vectorEnd; k += width)
             acc0 = xsimd::fma (Batch::load_aligned (h + k), Batch::load_unaligned (x + k), acc0);
 
-        auto sum = xsimd::hadd (acc0 + acc1);
+        auto sum = xsimd::hadd ((acc0 + acc1) + (acc2 + acc3));
 
         for (; k < order; ++k)
             sum += h[k] * x[k];

@@ -1,0 +1,147 @@
+#include <JuceHeader.h>
+#include <benchmark/benchmark.h>
+
+#include "ChewProcessor.h"
+#include "LossFilter.h"
+#include "VivaRoriProcessor.h"
+#include "velldsp_filters/FIRFilter.h"
+
+namespace
+{
+constexpr int colourBlock = 512;
+
+/** Holds the tape engine's parameter tree for running one stage on its own. */
+class StageParameters : public juce::AudioProcessor
+{
+public:
+    StageParameters() : vts (*this, nullptr, "Parameters", makeLayout()) {}
+
+    void set (const char* id, float plainValue)
+    {
+        auto* param = vts.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
+    }
+
+    const juce::String getName() const override { return "stage"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState vts;
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
+    {
+        VivaroriModelAudioProcessor::Parameters params;
+        VivaroriModelAudioProcessor::addParameters (params);
+        return { params.begin(), params.end() };
+    }
+};
+
+juce::AudioBuffer<float> makeStereoNoise()
+{
+    juce::AudioBuffer<float> buffer (2, colourBlock);
+    juce::Random random (3);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < colourBlock; ++i)
+            buffer.setSample (ch, i, 0.5f * (random.nextFloat() - 0.5f));
+    return buffer;
+}
+
+void reportFrames (benchmark::State& state, double sampleRate)
+{
+    const auto frames = (double) state.iterations() * colourBlock;
+    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+}
+
+/** Loss FIR, head bump and azimuth on stereo blocks; the argument is the sample rate. */
+void BM_LossFilter (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    StageParameters params;
+    params.set (TapeParamIDs::azimuth, 20.0f);
+    LossFilter loss (params.vts);
+    loss.prepare (rate, colourBlock, 2);
+
+    const auto input = makeStereoNoise();
+    juce::AudioBuffer<float> block (2, colourBlock);
+    for (auto _ : state)
+    {
+        block.makeCopyOf (input, true);
+        loss.processBlock (block);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    reportFrames (state, rate);
+}
+BENCHMARK (BM_LossFilter)->Arg (48000)->Arg (96000)->Arg (192000);
+
+/** One redesign of the loss filter (response, taps, head bump), as a parameter change runs it. */
+void BM_LossRedesign (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    StageParameters params;
+    LossFilter loss (params.vts);
+    loss.prepare (rate, colourBlock, 2);
+
+    LossFilter::BumpFilter target (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f));
+    for (auto _ : state)
+        loss.calcCoefs (target);
+}
+BENCHMARK (BM_LossRedesign)->Arg (48000)->Arg (192000);
+
+/** The bare FIR on stereo blocks; the argument is the number of taps. */
+void BM_FIRFilter (benchmark::State& state)
+{
+    const auto order = (int) state.range (0);
+    velldsp::FIRFilter<float> fir;
+    fir.setOrder (order);
+    fir.prepare (2);
+    std::vector<float> taps ((size_t) order, 1.0f / (float) order);
+    fir.setCoefs (taps.data());
+
+    auto block = makeStereoNoise();
+    for (auto _ : state)
+    {
+        fir.processBlock (block.getArrayOfWritePointers(), 2, colourBlock);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    reportFrames (state, 48000.0);
+}
+BENCHMARK (BM_FIRFilter)->Arg (64)->Arg (69)->Arg (139)->Arg (278);
+
+/** Chew on stereo blocks; the argument is DROPS in percent (0 clean, 100 held crinkle). */
+void BM_Chew (benchmark::State& state)
+{
+    const auto drops = (float) state.range (0) / 100.0f;
+    StageParameters params;
+    params.set (TapeParamIDs::chewFreq, drops);
+    params.set (TapeParamIDs::chewDepth, 0.5f * drops);
+    ChewProcessor chew (params.vts);
+    chew.prepare (48000.0, colourBlock, 2);
+
+    const auto input = makeStereoNoise();
+    juce::AudioBuffer<float> block (2, colourBlock);
+    for (auto _ : state)
+    {
+        block.makeCopyOf (input, true);
+        chew.processBlock (block);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    reportFrames (state, 48000.0);
+}
+BENCHMARK (BM_Chew)->Arg (0)->Arg (50)->Arg (100);
+} // namespace
