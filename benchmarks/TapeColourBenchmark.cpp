@@ -69,7 +69,7 @@ void reportFrames (benchmark::State& state, double sampleRate)
 }
 
 /** Loss FIR, head bump and azimuth on stereo blocks; the argument is the sample rate. */
-void BM_LossFilter (benchmark::State& state)
+void BM_TapeLossFilter (benchmark::State& state)
 {
     const auto rate = (double) state.range (0);
     StageParameters params;
@@ -87,10 +87,10 @@ void BM_LossFilter (benchmark::State& state)
     }
     reportFrames (state, rate);
 }
-BENCHMARK (BM_LossFilter)->Arg (48000)->Arg (96000)->Arg (192000);
+BENCHMARK (BM_TapeLossFilter)->Arg (48000)->Arg (96000)->Arg (192000);
 
 /** One redesign of the loss filter (response, taps, head bump), as a parameter change runs it. */
-void BM_LossRedesign (benchmark::State& state)
+void BM_TapeLossRedesign (benchmark::State& state)
 {
     const auto rate = (double) state.range (0);
     StageParameters params;
@@ -101,10 +101,10 @@ void BM_LossRedesign (benchmark::State& state)
     for (auto _ : state)
         loss.calcCoefs (target);
 }
-BENCHMARK (BM_LossRedesign)->Arg (48000)->Arg (192000);
+BENCHMARK (BM_TapeLossRedesign)->Arg (48000)->Arg (192000);
 
 /** The bare FIR on stereo blocks; the argument is the number of taps. */
-void BM_FIRFilter (benchmark::State& state)
+void BM_TapeFIRFilter (benchmark::State& state)
 {
     const auto order = (int) state.range (0);
     velldsp::FIRFilter<float> fir;
@@ -121,10 +121,10 @@ void BM_FIRFilter (benchmark::State& state)
     }
     reportFrames (state, 48000.0);
 }
-BENCHMARK (BM_FIRFilter)->Arg (64)->Arg (69)->Arg (139)->Arg (278);
+BENCHMARK (BM_TapeFIRFilter)->Arg (64)->Arg (69)->Arg (139)->Arg (278);
 
 /** Chew on stereo blocks; the argument is DROPS in percent (0 clean, 100 held crinkle). */
-void BM_Chew (benchmark::State& state)
+void BM_TapeChew (benchmark::State& state)
 {
     const auto drops = (float) state.range (0) / 100.0f;
     StageParameters params;
@@ -143,5 +143,5 @@ void BM_Chew (benchmark::State& state)
     }
     reportFrames (state, 48000.0);
 }
-BENCHMARK (BM_Chew)->Arg (0)->Arg (50)->Arg (100);
+BENCHMARK (BM_TapeChew)->Arg (0)->Arg (50)->Arg (100);
 } // namespace
