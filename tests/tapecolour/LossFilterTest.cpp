@@ -238,13 +238,21 @@ TEST_F (LossFixture, AzimuthDelaysOneChannelPerSignAndRate)
         const auto blockSize = 512;
         stage.prepare (c.rate, blockSize, 2);
 
-        // Let the 50 ms glide settle on silence.
-        juce::AudioBuffer<float> silence (2, (int) (0.06 * c.rate));
-        silence.clear();
-        processInBlocks (silence, blockSize, [&] (auto& block) { stage.processBlock (block); });
-
         const auto azimuthValue = azimuthHost.vts.getRawParameterValue (TapeParamIDs::azimuth)->load();
         const auto expectedDelay = c.rate * 0.00635 * std::sin (std::abs (azimuthValue) * juce::MathConstants<double>::pi / 180.0) * (30.0 / 39.370079);
+
+        // The delay glides linearly from 0 over 50 ms: halfway after 25 ms.
+        const auto glideLength = (int) std::floor (0.05 * c.rate);
+        juce::AudioBuffer<float> silence (2, glideLength / 2);
+        silence.clear();
+        stage.processBlock (silence);
+        EXPECT_NEAR (stage.getAzimuthProc().getCurrentDelay (c.delayedChannel),
+                     expectedDelay * (double) (glideLength / 2) / (double) glideLength, 1.0e-2);
+
+        // Let the glide settle.
+        silence.setSize (2, (int) (0.06 * c.rate));
+        silence.clear();
+        processInBlocks (silence, blockSize, [&] (auto& block) { stage.processBlock (block); });
         EXPECT_NEAR (stage.getAzimuthProc().getCurrentDelay (c.delayedChannel), expectedDelay, 1.0e-2);
         EXPECT_EQ (stage.getAzimuthProc().getCurrentDelay (1 - c.delayedChannel), 0.0f);
 
