@@ -10,45 +10,17 @@ namespace
 {
 constexpr int colourBlock = 512;
 
-/** Holds the tape engine's parameter tree for running one stage on its own. */
-class StageParameters : public juce::AudioProcessor
+/** The tape engine, used for its parameter tree only, so that one stage can run on its own. */
+struct StageParameters
 {
-public:
-    StageParameters() : vts (*this, nullptr, "Parameters", makeLayout()) {}
-
     void set (const char* id, float plainValue)
     {
         auto* param = vts.getParameter (id);
         param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
     }
 
-    const juce::String getName() const override { return "stage"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState vts;
-
-private:
-    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
-    {
-        VivaroriModelAudioProcessor::Parameters params;
-        VivaroriModelAudioProcessor::addParameters (params);
-        return { params.begin(), params.end() };
-    }
+    VivaroriModelAudioProcessor engine;
+    juce::AudioProcessorValueTreeState& vts = engine.getVTS();
 };
 
 juce::AudioBuffer<float> makeStereoNoise()

@@ -16,18 +16,6 @@ constexpr double mixRampSeconds = 0.01;
 constexpr double powerRampSeconds = 0.005;
 constexpr double filterRampSeconds = 0.02;
 
-velldsp::FloatParameter* findFloatParam (juce::AudioProcessorValueTreeState& vts, const juce::String& id)
-{
-    auto* param = dynamic_cast<velldsp::FloatParameter*> (vts.getParameter (id));
-    jassert (param != nullptr);
-    return param;
-}
-
-float currentValue (const velldsp::FloatParameter* param) noexcept
-{
-    return param != nullptr ? param->getCurrentValue() : 0.0f;
-}
-
 /** Truncates toward zero, keeping huge or undefined products inside the int range. */
 int truncateToInt (double value) noexcept
 {
@@ -52,9 +40,9 @@ float signedPower (float x, float exponent) noexcept
 } // namespace
 
 ChewProcessor::ChewProcessor (juce::AudioProcessorValueTreeState& vts)
-    : depthParam (findFloatParam (vts, TapeParamIDs::chewDepth)),
-      freqParam (findFloatParam (vts, TapeParamIDs::chewFreq)),
-      varParam (findFloatParam (vts, TapeParamIDs::chewVariance))
+    : depthParam (velldsp::getFloatParameter (vts, TapeParamIDs::chewDepth)),
+      freqParam (velldsp::getFloatParameter (vts, TapeParamIDs::chewFreq)),
+      varParam (velldsp::getFloatParameter (vts, TapeParamIDs::chewVariance))
 {
     rand.setSeedRandomly();
 }
@@ -79,7 +67,7 @@ void ChewProcessor::prepare (double sampleRate, int /*samplesPerBlock*/, int num
         filter.reset (fs, (int) (filterRampSeconds * sampleRate));
 
     isCrinkled = false;
-    samplesUntilChange = drawStretchLength (Stretch::clean, currentValue (freqParam), currentValue (depthParam), currentValue (varParam));
+    samplesUntilChange = drawStretchLength (Stretch::clean, freqParam->getCurrentValue(), depthParam->getCurrentValue(), varParam->getCurrentValue());
     sampleCounter = 0;
 }
 
@@ -122,9 +110,9 @@ void ChewProcessor::processBlock (juce::AudioBuffer<float>& buffer) noexcept
 
 void ChewProcessor::processShortBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto depth = currentValue (depthParam);
-    const auto freq = currentValue (freqParam);
-    const auto var = currentValue (varParam);
+    const auto depth = depthParam->getCurrentValue();
+    const auto freq = freqParam->getCurrentValue();
+    const auto var = varParam->getCurrentValue();
 
     const auto highFreq = juce::jmin (maxHighFreq, highFreqRatio * fs);
     const auto crinkleCutoff = highFreq - (highFreq - lowestCrinkleCutoff) * depth;

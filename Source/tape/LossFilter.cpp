@@ -14,34 +14,16 @@ constexpr float twoPi = 6.2831855f;
 constexpr float metresPerInch = 0.0254f;
 constexpr float lowestBinFreq = 20.0f;
 constexpr float bumpQ = 2.0f;
-
-velldsp::FloatParameter* findFloatParam (juce::AudioProcessorValueTreeState& vts, const juce::String& id)
-{
-    auto* param = dynamic_cast<velldsp::FloatParameter*> (vts.getParameter (id));
-    jassert (param != nullptr);
-    return param;
-}
-
-float currentValue (const velldsp::FloatParameter* param, float fallback) noexcept
-{
-    return param != nullptr ? param->getCurrentValue() : fallback;
-}
-
-// Defaults used only if a parameter were missing from the tree.
-constexpr float defaultSpeed = 30.0f;
-constexpr float defaultSpacing = 0.1f;
-constexpr float defaultThickness = 0.1f;
-constexpr float defaultGap = 1.0f;
 } // namespace
 
 LossFilter::LossFilter (juce::AudioProcessorValueTreeState& vts)
     : bumpFilter { BumpFilter (new juce::dsp::IIR::Coefficients<float> (0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f)),
                    BumpFilter (new juce::dsp::IIR::Coefficients<float> (0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f)) },
-      speedParam (findFloatParam (vts, TapeParamIDs::speed)),
-      spacingParam (findFloatParam (vts, TapeParamIDs::spacing)),
-      thickParam (findFloatParam (vts, TapeParamIDs::thickness)),
-      gapParam (findFloatParam (vts, TapeParamIDs::gap)),
-      azimuthParam (findFloatParam (vts, TapeParamIDs::azimuth))
+      speedParam (velldsp::getFloatParameter (vts, TapeParamIDs::speed)),
+      spacingParam (velldsp::getFloatParameter (vts, TapeParamIDs::spacing)),
+      thickParam (velldsp::getFloatParameter (vts, TapeParamIDs::thickness)),
+      gapParam (velldsp::getFloatParameter (vts, TapeParamIDs::gap)),
+      azimuthParam (velldsp::getFloatParameter (vts, TapeParamIDs::azimuth))
 {
 }
 
@@ -90,10 +72,10 @@ void LossFilter::prepare (double sampleRate, int samplesPerBlock, int numChannel
 
 void LossFilter::calcCoefs (BumpFilter& filter)
 {
-    const auto speed = currentValue (speedParam, defaultSpeed);
-    const auto spacing = currentValue (spacingParam, defaultSpacing);
-    const auto thickness = currentValue (thickParam, defaultThickness);
-    const auto gap = currentValue (gapParam, defaultGap);
+    const auto speed = speedParam->getCurrentValue();
+    const auto spacing = spacingParam->getCurrentValue();
+    const auto thickness = thickParam->getCurrentValue();
+    const auto gap = gapParam->getCurrentValue();
 
     const auto N = curOrder;
     binWidth = fs / (float) N;
@@ -160,18 +142,18 @@ void LossFilter::calcCoefs (BumpFilter& filter)
 
 bool LossFilter::lossParamsChanged() const noexcept
 {
-    return ! (currentValue (speedParam, defaultSpeed) == prevSpeed)
-           || ! (currentValue (spacingParam, defaultSpacing) == prevSpacing)
-           || ! (currentValue (thickParam, defaultThickness) == prevThickness)
-           || ! (currentValue (gapParam, defaultGap) == prevGap);
+    return ! (speedParam->getCurrentValue() == prevSpeed)
+           || ! (spacingParam->getCurrentValue() == prevSpacing)
+           || ! (thickParam->getCurrentValue() == prevThickness)
+           || ! (gapParam->getCurrentValue() == prevGap);
 }
 
 void LossFilter::takeParamSnapshot() noexcept
 {
-    prevSpeed = currentValue (speedParam, defaultSpeed);
-    prevSpacing = currentValue (spacingParam, defaultSpacing);
-    prevThickness = currentValue (thickParam, defaultThickness);
-    prevGap = currentValue (gapParam, defaultGap);
+    prevSpeed = speedParam->getCurrentValue();
+    prevSpacing = spacingParam->getCurrentValue();
+    prevThickness = thickParam->getCurrentValue();
+    prevGap = gapParam->getCurrentValue();
 }
 
 void LossFilter::processBlock (juce::AudioBuffer<float>& buffer)
@@ -189,7 +171,7 @@ void LossFilter::processBlock (juce::AudioBuffer<float>& buffer)
     for (int start = 0; start < numSamples; start += maxChunk)
         processLoss (channels, numChannels, start, juce::jmin (maxChunk, numSamples - start));
 
-    azimuthProc.setAzimuth (currentValue (azimuthParam, 0.0f), currentValue (speedParam, defaultSpeed));
+    azimuthProc.setAzimuth (azimuthParam->getCurrentValue(), speedParam->getCurrentValue());
     azimuthProc.processBlock (buffer);
 }
 

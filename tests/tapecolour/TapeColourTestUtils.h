@@ -7,12 +7,9 @@
 #include <atomic>
 #include <vector>
 
-/** A bare processor holding the tape engine's 52 parameters, for testing one stage at a time. */
-class EngineParameterHost : public juce::AudioProcessor
+/** The tape engine, used for its parameter tree only, so that one stage at a time can be tested. */
+struct EngineParameterHost
 {
-public:
-    EngineParameterHost() : vts (*this, nullptr, "Parameters", makeLayout()) {}
-
     /** Sets a float parameter to a plain value. */
     void setPlain (const char* id, float plainValue)
     {
@@ -20,33 +17,8 @@ public:
         param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
     }
 
-    const juce::String getName() const override { return "host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState vts;
-
-private:
-    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
-    {
-        VivaroriModelAudioProcessor::Parameters params;
-        VivaroriModelAudioProcessor::addParameters (params);
-        return { params.begin(), params.end() };
-    }
+    VivaroriModelAudioProcessor engine;
+    juce::AudioProcessorValueTreeState& vts = engine.getVTS();
 };
 
 /** Counts operator-new calls made on the current thread while a scope is alive. */

@@ -27,6 +27,13 @@ float FloatParameter::getCurrentValue() const noexcept
     return normalisableRange.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised));
 }
 
+FloatParameter* getFloatParameter (juce::AudioProcessorValueTreeState& vts, const juce::String& paramID)
+{
+    auto* param = dynamic_cast<FloatParameter*> (vts.getParameter (paramID));
+    jassert (param != nullptr);
+    return param;
+}
+
 FreqHzParameter::FreqHzParameter (const juce::ParameterID& parameterID,
                                   const juce::String& paramName,
                                   const juce::NormalisableRange<float>& paramRange,

@@ -37,6 +37,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FloatParameter)
 };
 
+/** The float parameter with this ID in the tree, looked up once when a stage is built. The ID
+    must name one of the tree's FloatParameters. */
+FloatParameter* getFloatParameter (juce::AudioProcessorValueTreeState& vts, const juce::String& paramID);
+
 /** Frequency in Hz, shown in Hz or kHz. */
 class FreqHzParameter : public FloatParameter
 {
