@@ -31,6 +31,8 @@ VivaroriModelAudioProcessor::VivaroriModelAudioProcessor()
       dryWetParam (findFloatParameter (vts, dryWetTag)),
       midSide (vts),
       hysteresis (vts),
+      chew (vts),
+      lossFilter (vts),
       lossSwitch (vts, TapeParamIDs::lossOnOff),
       hystOnOff (vts.getRawParameterValue (TapeParamIDs::hystOnOff)),
       compOnOff (vts.getRawParameterValue (TapeParamIDs::compOnOff))
@@ -58,8 +60,8 @@ void VivaroriModelAudioProcessor::prepareToPlay (double sampleRate, int samplesP
     // [stage: compression] compression.prepare (fs, maxBlock, numChannels);
     hysteresis.prepare (fs, maxBlock, numChannels);
     // [stage: degrade] degrade.prepare (fs, maxBlock, numChannels);
-    // [stage: chew] chew.prepare (fs, maxBlock, numChannels);
-    // [stage: loss] lossFilter.prepare (fs, maxBlock, numChannels);
+    chew.prepare (fs, maxBlock, numChannels);
+    lossFilter.prepare (fs, maxBlock, numChannels);
     lossSwitch.prepare (numChannels, maxBlock);
 
     dryDelay.prepare ({ fs, (juce::uint32) maxBlock, (juce::uint32) numChannels });
@@ -166,15 +168,15 @@ void VivaroriModelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
     // 7. Hysteresis, switched by "hyst_onoff" inside the stage.
     hysteresis.processBlock (buffer);
 
-    // 8. [stage: chew] processed on every block, in sub-blocks of at most 64 samples:
-    //    velldsp::forEachSubBlock (buffer, 64, [this] (auto& sub) { chew.processShortBlock (sub); });
+    // 8. Chew, processed on every block in sub-blocks of at most 64 samples, whatever "chew_onoff" says.
+    chew.processBlock (buffer);
 
     // 9. [stage: degrade] in sub-blocks of at most 2048 samples, switched by "deg_onoff" inside.
 
     // 10. Loss filter, then azimuth, under one switch.
     if (lossSwitch.begin (buffer))
     {
-        // [stage: loss] lossFilter.processBlock (buffer);
+        lossFilter.processBlock (buffer);
         lossSwitch.end (buffer);
     }
 
@@ -290,8 +292,8 @@ void VivaroriModelAudioProcessor::applyOutputSafety (juce::AudioBuffer<float>& b
 //==============================================================================
 float VivaroriModelAudioProcessor::lossLatency() const noexcept
 {
-    // [stage: loss] the FIR's centre tap: 0.5f * (float) lossFilter.curOrder when "loss_onoff" is exactly 1.
-    return 0.0f;
+    // The FIR's centre tap.
+    return lossSwitch.isExactlyOn() ? 0.5f * (float) lossFilter.getFIROrder() : 0.0f;
 }
 
 float VivaroriModelAudioProcessor::hysteresisLatency() const noexcept

@@ -2,8 +2,10 @@
 
 #include <JuceHeader.h>
 
+#include "ChewProcessor.h"
 #include "EngineParameters.h"
 #include "HysteresisProcessor.h"
+#include "LossFilter.h"
 #include "MidSideProcessor.h"
 #include "StageSwitch.h"
 #include "velldsp_dsp_utils/DelayLine.h"
@@ -96,8 +98,8 @@ private:
     // [stage: compression] CompressionProcessor compression; (switched by "comp_onoff")
     HysteresisProcessor hysteresis;
     // [stage: degrade] DegradeProcessor degrade;
-    // [stage: chew] ChewProcessor chew;
-    // [stage: loss] LossFilter lossFilter;
+    ChewProcessor chew;
+    LossFilter lossFilter;
     StageSwitch lossSwitch; // "loss_onoff": switches the loss filter and azimuth together
     // [stage: wow and flutter] WowFlutterProcessor wowFlutter;
 
