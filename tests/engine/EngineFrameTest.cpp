@@ -6,11 +6,13 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-/** An engine with the hysteresis off (no latency): what comes out is what the frame does. */
+/** An engine with the hysteresis and the loss filter off (no latency): what comes out is what the
+    frame does, through the chew stage's low-pass. */
 std::unique_ptr<VivaroriModelAudioProcessor> makeFrameEngine (int blockSize)
 {
     auto engine = std::make_unique<VivaroriModelAudioProcessor>();
     setPlain (engine->getVTS(), TapeParamIDs::hystOnOff, 0.0f);
+    setPlain (engine->getVTS(), TapeParamIDs::lossOnOff, 0.0f);
     engine->prepareToPlay (rate, blockSize);
 
     // Let the stereo balance gains ramp in from 0.
@@ -28,11 +30,13 @@ juce::AudioBuffer<float> constant (int channels, int numSamples, float value)
     return b;
 }
 
-int expectedLatency()
+int expectedLatency (double sampleRate)
 {
-    // The default oversampler (2x, minimum phase, best quality) plus the model's 1.4 samples.
+    // The default oversampler (2x, minimum phase, best quality) plus the model's 1.4 samples,
+    // and the loss filter's centre tap.
     juce::dsp::Oversampling<double> twoTimes (2, 1, juce::dsp::Oversampling<double>::filterHalfBandPolyphaseIIR, true, false);
-    return VivaroriModelAudioProcessor::roundLatency ((float) twoTimes.getLatencyInSamples() + 1.4f);
+    const auto lossTaps = (int) (64.0f * ((float) sampleRate / 44100.0f));
+    return VivaroriModelAudioProcessor::roundLatency (((float) twoTimes.getLatencyInSamples() + 1.4f) + 0.5f * (float) lossTaps);
 }
 } // namespace
 
@@ -43,13 +47,19 @@ TEST (EngineFrame, GainChangeRampsOverOneBlock)
 
     auto block = constant (2, 4, 1.0f);
     processInBlocks (*engine, block, 4);
-    const float expected[] = { 1.0f, 0.8753f, 0.7506f, 0.6259f };
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR (block.getSample (1, i), expected[i], 1.0e-4f);
-
     auto next = constant (2, 4, 1.0f);
     processInBlocks (*engine, next, 4);
-    EXPECT_NEAR (next.getSample (0, 3), 0.5012f, 1.0e-4f);
+
+    // A linear ramp from 0 dB to -6 dB over the first block, then -6 dB.
+    const auto target = juce::Decibels::decibelsToGain (-6.0f);
+    std::vector<float> gains (8, target);
+    for (int i = 0; i < 4; ++i)
+        gains[(size_t) i] = 1.0f + (target - 1.0f) * (float) i / 4.0f;
+    const auto expected = throughChewLowPass (gains, rate);
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR (block.getSample (1, i), expected[(size_t) i], 1.0e-5f);
+    EXPECT_NEAR (next.getSample (0, 3), expected[7], 1.0e-5f);
 }
 
 TEST (EngineFrame, OutputSafety)
@@ -64,16 +74,19 @@ TEST (EngineFrame, OutputSafety)
 
     for (const auto& c : cases)
     {
+        // A held level, so that the chew stage's low-pass has settled on it.
         auto engine = makeFrameEngine (64);
-        auto block = constant (2, 64, 0.25f);
-        block.setSample (1, 10, c.value);
-        processInBlocks (*engine, block, 64);
-        EXPECT_EQ (peak (block) == 0.0f, c.muted) << c.value;
+        auto held = constant (2, 64 * 20, 0.25f);
+        for (int i = 64 * 10; i < held.getNumSamples(); ++i)
+            held.setSample (1, i, c.value);
+        processInBlocks (*engine, held, 64);
+        juce::AudioBuffer<float> lastBlock (held.getArrayOfWritePointers(), 2, 64 * 19, 64);
+        EXPECT_EQ (peak (lastBlock) == 0.0f, c.muted) << c.value;
 
         // The next block is judged afresh.
         auto next = constant (2, 64, 0.25f);
         processInBlocks (*engine, next, 64);
-        EXPECT_FLOAT_EQ (next.getSample (0, 63), 0.25f) << c.value;
+        EXPECT_NEAR (next.getSample (0, 63), 0.25f, 1.0e-4f) << c.value;
     }
 }
 
@@ -101,7 +114,7 @@ TEST (EngineFrame, LatencyAndDryAlignment)
     for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
     {
         auto engine = makeEngine (sampleRate, 512);
-        EXPECT_EQ (engine->getLatencySamples(), expectedLatency()) << sampleRate;
+        EXPECT_EQ (engine->getLatencySamples(), expectedLatency (sampleRate)) << sampleRate;
         EXPECT_FLOAT_EQ (engine->getDryDelay(), engine->getLatencyTotal());
     }
 

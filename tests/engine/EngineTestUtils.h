@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include "DegradeFilter.h"
 #include "VivaRoriProcessor.h"
 
 #include <cmath>
@@ -66,6 +67,21 @@ inline double amplitudeAt (const float* x, int start, int length, double frequen
         im += x[i] * std::sin (phase);
     }
     return 2.0 * std::sqrt (re * re + im * im) / length;
+}
+
+/** What the chew stage's ever-present low-pass (DROPS 0, cutoff min (22 kHz, 0.49 fs)) makes of a
+    signal that follows silence: the chew stage cannot be switched off. Right after preparation
+    its cutoff still glides there from 20 kHz. */
+inline std::vector<float> throughChewLowPass (std::vector<float> x, double rate, bool justPrepared = false)
+{
+    const auto cutoff = juce::jmin (22000.0f, 0.49f * (float) rate);
+    DegradeFilter lowPass;
+    if (! justPrepared)
+        lowPass.setFreq (cutoff);
+    lowPass.reset ((float) rate, (int) (0.02 * rate));
+    lowPass.setFreq (cutoff);
+    lowPass.processBlock (x.data(), (int) x.size());
+    return x;
 }
 
 inline float peak (const juce::AudioBuffer<float>& b, int start = 0)

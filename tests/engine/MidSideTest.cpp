@@ -13,6 +13,7 @@ std::unique_ptr<VivaroriModelAudioProcessor> makeStereoStageEngine (int channels
     auto engine = std::make_unique<VivaroriModelAudioProcessor>();
     auto& vts = engine->getVTS();
     setPlain (vts, TapeParamIDs::hystOnOff, 0.0f);
+    setPlain (vts, TapeParamIDs::lossOnOff, 0.0f);
     setPlain (vts, TapeParamIDs::stereoBalance, balance);
     setPlain (vts, TapeParamIDs::stereoMakeup, makeup ? 1.0f : 0.0f);
     setPlain (vts, TapeParamIDs::midSide, midSide ? 1.0f : 0.0f);
@@ -90,6 +91,7 @@ TEST (MidSide, MonoIsUntouched)
     auto engine = makeStereoStageEngine (1, 1.0f, false, true);
     auto signal = stereoInput (1, 960);
     processInBlocks (*engine, signal, blockSize);
+    const auto expected = throughChewLowPass (std::vector<float> (960, 0.5f), rate, true);
     for (int i = 0; i < 960; ++i)
-        ASSERT_EQ (signal.getSample (0, i), 0.5f);
+        ASSERT_FLOAT_EQ (signal.getSample (0, i), expected[(size_t) i]);
 }
