@@ -94,8 +94,10 @@ protected:
 };
 } // namespace
 
-// The chain's 130 samples plus the tape engine's 5 (its 2x oversampler and the hysteresis model).
-constexpr int pluginLatency = 135;
+// The chain's 130 samples plus the tape engine's: its 2x oversampler, the hysteresis model's 1.4
+// samples and the loss filter's centre tap (69 taps at 48 kHz, 64 at 44.1 kHz, the renders' rate).
+constexpr int pluginLatency = 169;
+constexpr int renderLatency = 167;
 
 TEST_F(HostTool, InfoListsTheParametersAndLatencyForEveryFormat)
 {
@@ -130,7 +132,7 @@ TEST_F(HostTool, BuiltFormatsRenderLikeTheLinkedInProcessor)
                                             plugin));
         ASSERT_EQ(run.exitCode, 0) << plugin << ": " << run.output;
         const auto result = run.json();
-        EXPECT_EQ((int) result["latency"], pluginLatency) << plugin;
+        EXPECT_EQ((int) result["latency"], renderLatency) << plugin;
         EXPECT_NEAR((double) result["audio_seconds"], 0.5, 1e-9);
         EXPECT_TRUE(result.hasProperty("realtime_factor"));
         renders.add(readWav(out));
@@ -155,8 +157,8 @@ TEST_F(HostTool, BypassStateFilesAndRestoredRenders)
     ASSERT_EQ(runHost({"render", input.getFullPathName(), bypassed.getFullPathName(), "--bypass"}).exitCode, 0);
     const auto in = readWav(input);
     const auto out = readWav(bypassed);
-    for (int i = 0; i + pluginLatency < in.getNumSamples(); i += 97)
-        ASSERT_EQ(out.getSample(0, i + pluginLatency), in.getSample(0, i)) << i;
+    for (int i = 0; i + renderLatency < in.getNumSamples(); i += 97)
+        ASSERT_EQ(out.getSample(0, i + renderLatency), in.getSample(0, i)) << i;
 
     const auto state = folder.getChildFile("state.bin");
     const auto first = folder.getChildFile("first.wav");

@@ -161,7 +161,7 @@ TEST(ChainMapping, TapeEngineTakesNormalisedTapeSectionValues)
     EXPECT_FLOAT_EQ(azimuth->getValue(), 0.5f);
 }
 
-// At rest (no chew wobble, warp and bend off, tape playing since its start sequence passed)
+// At rest (no chew wobble, no azimuth, warp and bend off, tape playing since its start sequence passed)
 // an impulse leaves the dry path and host bypass exactly the reported latency later: the tape
 // engine's latency, the chew module's 128 samples and the tape stop's 2. The wet path runs
 // through the engine's oversampling filters, which spread the impulse by a few samples around
@@ -181,6 +181,7 @@ TEST(ChainLatency, ImpulseArrivesAfterTheReportedLatencyOnEveryPath)
         SCOPED_TRACE(c.name);
         PreparedProcessor p;
         p.set(ParamIDs::chew, 0.0f);
+        p.set(ParamIDs::azimuth, 0.0f); // no azimuth delay of the first channel
         p.set(ParamIDs::mix, c.mix);
 
         std::vector<float> in(impulseAt + 1000, 0.0f);
