@@ -13,12 +13,12 @@ void AzimuthProc::prepare (double sampleRate, int samplesPerBlock)
 {
     fs = (float) sampleRate;
 
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (0, samplesPerBlock), 1 };
+    const juce::dsp::ProcessSpec lineSetup { sampleRate, (juce::uint32) juce::jmax (0, samplesPerBlock), 1 };
 
     for (size_t ch = 0; ch < delays.size(); ++ch)
     {
         delays[ch] = std::make_unique<DelayType> (maxDelaySamples);
-        delays[ch]->prepare (spec);
+        delays[ch]->prepare (lineSetup);
 
         delaySmooth[ch].reset ((int) std::floor (delayGlideSeconds * sampleRate));
         delays[ch]->setDelay (delaySmooth[ch].getCurrentValue());

@@ -50,9 +50,9 @@ void LossFilter::prepare (double sampleRate, int samplesPerBlock, int numChannel
     for (int k = 0; k < curOrder; ++k)
         cosTable.set (k, std::cos (twoPi * (float) k / (float) curOrder));
 
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) samplesPerBlock, (juce::uint32) numChannels };
+    const juce::dsp::ProcessSpec bumpSetup { sampleRate, (juce::uint32) samplesPerBlock, (juce::uint32) numChannels };
     for (auto& bump : bumpFilter)
-        bump.prepare (spec);
+        bump.prepare (bumpSetup);
 
     calcCoefs (bumpFilter[(size_t) activeFilter]);
     // Both slots hold the same design after preparation.
