@@ -30,8 +30,8 @@ inline int truncateRate (double sampleRate) noexcept
 }
 
 /**
-    Holds NumInstances instances of Module, one zone map each, and the last processing
-    specification. The first prepare initialises the instances completely (init); later
+    Holds NumInstances instances of Module, one zone map each, and the last ProcessSpec it
+    was prepared with. The first prepare initialises the instances completely (init); later
     prepares and every reset only recompute their rate constants, so zones and signal
     state carry on for the wrapper's lifetime.
 */
