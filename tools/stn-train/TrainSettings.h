@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -10,34 +11,40 @@
 struct TrainSettings
 {
     std::uint64_t seed = 1;
-    std::vector<double> sampleRates { 96000.0 }; // oversampled rates the training signals run at
-    double drive = 0.5;                          // the engine's "drive" (fixed in the product)
+    double drive = 0.5;           // the model's drive (the product leaves it at its default)
+    double sampleRate = 96000.0;  // oversampled rate of the training signals (network output scale 1)
 
-    // Training signals, per grid cell: segments of each kind, each `segmentLength` samples on two lanes.
-    int segmentLength = 8192;
-    int toneSegments = 6;
-    int twoToneSegments = 3;
-    int sweepSegments = 3;
-    int noiseSegments = 4;
-    int heldSegments = 4;
+    // Training signals, per grid cell: segments of each kind, each `segmentLength` samples.
+    int segmentLength = 4096;
+    int toneSegments = 8;
+    int twoToneSegments = 4;
+    int sweepSegments = 4;
+    int noiseSegments = 6;
+    int heldSegments = 6;
+    int loudSegments = 4;      // up to the stress level, so that loud fields cannot run the network away
+    double loudWeight = 0.25;  // their share in the loss relative to the other signals
     double minAmplitude = 0.002;
-    double maxAmplitude = 8.0;
-    int trainingSamples = 24000; // kept for fitting (drawn from all recorded samples)
+    double maxAmplitude = 20.0;
+    int trainingSamples = 16000; // drawn from all recorded samples
+    double cellSpread = 1.0;     // 1: widths and saturations anywhere in the cell; 0: its centre only
+    double weightExponent = 1.0; // pairs weighted by 1 / (signal's transition power)^exponent: 1 relative, 0 absolute
 
-    // Fitting.
-    int restarts = 3;
-    int iterations = 250;
-    int refineRounds = 1;     // closed-loop rounds: the network's own states, labelled by RK2
-    int refineIterations = 120;
-    int threads = 0; // 0: all cores
+    // Fitting (Levenberg-Marquardt on the weighted squared error of the transition).
+    int restarts = 2;
+    int iterations = 200;
+    int refineRounds = 1;       // closed-loop rounds: the network's own states, labelled by RK2
+    int refineIterations = 80;
+    int threads = 4;
+    int validationTones = 8; // closed-loop check that picks the best candidate
 
-    // Accuracy measurement (closed loop, STN against RK2) at the reference rate.
-    double testDuration = 0.25; // seconds per test tone
+    // Accuracy measurement (closed loop, neural solver against RK2).
+    double testDuration = 0.25;                       // seconds per test tone
     std::vector<std::pair<double, double>> testTones; // (frequency Hz, amplitude)
-    double defaultSat = 0.6923;   // DRIVE 69.23 %
-    double defaultWidth = 0.864;  // 1 - BIAS 13.6 %
+    std::vector<double> testRates { 96000.0, 88200.0 };
+    double defaultSat = 0.6923;  // DRIVE 69.23 %
+    double defaultWidth = 0.864; // 1 - BIAS 13.6 %
     double targetDb = 20.0;
+    double stressLevel = 20.0; // field level of the guard check (the stage's input limit in this mode)
 
     static TrainSettings fromJson (const nlohmann::json& j);
-    nlohmann::json toJson() const;
 };
