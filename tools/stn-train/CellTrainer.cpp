@@ -41,18 +41,18 @@ struct Recording
     state follows RK2 (open loop); with one, it follows the network and every visited state is
     labelled with the RK2 transition from that state.
 */
-Recording record (const std::vector<double>& field, double width, double sat, const TrainSettings& settings,
-                  const TrainableNetwork* net)
+Recording record (const std::vector<double>& field, double width, double sat, double rate,
+                  const TrainSettings& settings, const TrainableNetwork* net)
 {
     ReferenceHysteresis model;
-    model.setSampleRate (settings.sampleRate);
+    model.setSampleRate (rate);
     model.cookParams (settings.drive, width, sat);
     model.reset();
 
     Recording rec;
     rec.inputs.reserve (field.size());
     rec.targets.reserve (field.size());
-    const double rateScale = STNInput::referenceRate / settings.sampleRate;
+    const double rateScale = STNInput::referenceRate / rate;
 
     for (const double H : field)
     {
@@ -120,7 +120,7 @@ private:
 struct Segment
 {
     std::vector<double> field;
-    double width, sat;
+    double width, sat, rate;
     double weight = 1.0;
 };
 
@@ -140,7 +140,8 @@ std::vector<Segment> makeSegments (const GridCell& cell, const TrainSettings& se
             const double sMid = 0.5 * (cell.satLow() + cell.satHigh());
             s.width = wMid + settings.cellSpread * (random.uniform (cell.widthLow(), cell.widthHigh()) - wMid);
             s.sat = sMid + settings.cellSpread * (random.uniform (cell.satLow(), cell.satHigh()) - sMid);
-            s.field = makeSignal (kind, settings.segmentLength, settings.sampleRate, settings.minAmplitude,
+            s.rate = settings.trainingRates[segments.size() % settings.trainingRates.size()];
+            s.field = makeSignal (kind, settings.segmentLength, s.rate, settings.minAmplitude,
                                   settings.maxAmplitude, random);
             segments.push_back (std::move (s));
         }
@@ -151,7 +152,8 @@ std::vector<Segment> makeSegments (const GridCell& cell, const TrainSettings& se
         Segment s;
         s.width = random.uniform (cell.widthLow(), cell.widthHigh());
         s.sat = random.uniform (cell.satLow(), cell.satHigh());
-        s.field = makeSignal (loudKinds[i % 4], settings.segmentLength, settings.sampleRate, settings.maxAmplitude,
+        s.rate = settings.trainingRates[segments.size() % settings.trainingRates.size()];
+        s.field = makeSignal (loudKinds[i % 4], settings.segmentLength, s.rate, settings.maxAmplitude,
                               settings.stressLevel, random);
         s.weight = settings.loudWeight;
         segments.push_back (std::move (s));
@@ -234,7 +236,9 @@ long referenceTrips (const TrainSettings& settings, double width, double sat, do
     return trips;
 }
 
-CellAccuracy measure (const TrainableNetwork& net, const GridCell& cell, const TrainSettings& settings)
+} // namespace
+
+CellAccuracy measureCell (const TrainableNetwork& net, const GridCell& cell, const TrainSettings& settings)
 {
     CellAccuracy acc;
     acc.worstDb = acc.worstOtherRateDb = std::numeric_limits<double>::infinity();
@@ -285,7 +289,27 @@ CellAccuracy measure (const TrainableNetwork& net, const GridCell& cell, const T
 
     return acc;
 }
-} // namespace
+
+TrainableNetwork fromModelJson (const nlohmann::json& model)
+{
+    TrainableNetwork net;
+    const int offsets[3][2] = { { TrainableNetwork::kernel1, TrainableNetwork::bias1 },
+                                { TrainableNetwork::kernel2, TrainableNetwork::bias2 },
+                                { TrainableNetwork::kernel3, TrainableNetwork::bias3 } };
+    for (int l = 0; l < 3; ++l)
+    {
+        const auto& weights = model.at ("layers").at ((size_t) l).at ("weights");
+        const auto& kernel = weights.at (0);
+        const auto& bias = weights.at (1);
+        const auto units = bias.size();
+        for (size_t i = 0; i < kernel.size(); ++i)
+            for (size_t j = 0; j < units; ++j)
+                net.p[(size_t) offsets[l][0] + i * units + j] = kernel.at (i).at (j).get<double>();
+        for (size_t j = 0; j < units; ++j)
+            net.p[(size_t) offsets[l][1] + j] = bias.at (j).get<double>();
+    }
+    return net;
+}
 
 nlohmann::ordered_json toModelJson (const TrainableNetwork& net)
 {
@@ -365,6 +389,8 @@ double closedLoopSER (const TrainableNetwork& net, const TrainSettings& settings
     return 10.0 * std::log10 (std::max (signal, 1e-300) / std::max (error, 1e-300));
 }
 
+namespace
+{
 /** Validation: closed-loop ratio on random tones inside the training range; the mean of the worse half. */
 double validationScore (const TrainableNetwork& net, const GridCell& cell, const TrainSettings& settings)
 {
@@ -378,10 +404,11 @@ double validationScore (const TrainableNetwork& net, const GridCell& cell, const
         const double v = i < 4 ? (double) (i >> 1) : random.uniform();
         const double w = cell.widthLow() + u * (std::max (cell.widthLow(), cell.widthHigh() - 1e-3) - cell.widthLow());
         const double s = cell.satLow() + v * (std::max (cell.satLow(), cell.satHigh() - 1e-3) - cell.satLow());
+        const double rate = settings.trainingRates[(size_t) i % settings.trainingRates.size()];
         const auto field = makeTone (random.logUniform (30.0, 10000.0),
                                      random.logUniform (settings.minAmplitude, settings.maxAmplitude), length,
-                                     settings.sampleRate);
-        scores.push_back (std::min (closedLoopSER (net, settings, w, s, settings.sampleRate, field), 60.0));
+                                     rate);
+        scores.push_back (std::min (closedLoopSER (net, settings, w, s, rate, field), 60.0));
     }
     // A network that runs away on a loud field is never chosen.
     long trips = 0;
@@ -402,6 +429,8 @@ double validationScore (const TrainableNetwork& net, const GridCell& cell, const
     return sum / (double) half;
 }
 
+} // namespace
+
 CellResult trainCell (const GridCell& cell, const TrainSettings& settings,
                       const std::optional<TrainableNetwork>& start)
 {
@@ -411,7 +440,7 @@ CellResult trainCell (const GridCell& cell, const TrainSettings& settings,
     std::vector<Recording> recordings;
     for (const auto& s : segments)
     {
-        recordings.push_back (record (s.field, s.width, s.sat, settings, nullptr));
+        recordings.push_back (record (s.field, s.width, s.sat, s.rate, settings, nullptr));
         recordings.back().weight = s.weight;
     }
 
@@ -456,7 +485,7 @@ CellResult trainCell (const GridCell& cell, const TrainSettings& settings,
             std::vector<Recording> visited;
             for (const auto& s : segments)
             {
-                visited.push_back (record (s.field, s.width, s.sat, settings, &net));
+                visited.push_back (record (s.field, s.width, s.sat, s.rate, settings, &net));
                 visited.back().weight = s.weight;
             }
             drawPairs (set, visited, settings.trainingSamples / 2, settings.weightExponent, init);
@@ -467,6 +496,6 @@ CellResult trainCell (const GridCell& cell, const TrainSettings& settings,
 
     best.trainingError = relativeError (best.network, data);
     best.network.roundToFloat();
-    best.accuracy = measure (best.network, cell, settings);
+    best.accuracy = measureCell (best.network, cell, settings);
     return best;
 }

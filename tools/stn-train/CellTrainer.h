@@ -43,9 +43,13 @@ struct CellResult
 CellResult trainCell (const GridCell& cell, const TrainSettings& settings,
                       const std::optional<TrainableNetwork>& start);
 
+/** Closed-loop accuracy of a cell's network at the cell's centre and corners, and its guard check. */
+CellAccuracy measureCell (const TrainableNetwork& net, const GridCell& cell, const TrainSettings& settings);
+
 /** Closed-loop signal-to-error ratio (dB) of the network against RK2 on one field signal. */
 double closedLoopSER (const TrainableNetwork& net, const TrainSettings& settings, double width, double sat,
                       double rate, const std::vector<double>& field, long* guardTrips = nullptr);
 
-/** The network in the weight-file model format. */
+/** The network in the weight-file model format, and back. */
 nlohmann::ordered_json toModelJson (const TrainableNetwork& net);
+TrainableNetwork fromModelJson (const nlohmann::json& model);

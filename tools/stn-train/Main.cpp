@@ -4,6 +4,8 @@
 //
 //   skrimble-stn-train --settings tools/stn-train/settings.json --out Resources/weights
 //                      --report docs/stn-accuracy.md [--rows 0,8] [--columns 13]
+//   skrimble-stn-train --measure Resources/weights --report docs/stn-accuracy.md
+//                      (measures existing weight files instead of training)
 //
 // Everything that decides the weights (signals, seeds, fitting) is in the settings file;
 // the result does not depend on the number of threads.
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -73,6 +76,21 @@ bool referenceMatchesWorkedExample()
     return true;
 }
 
+/** The network of a cell as a weight file holds it, measured like a freshly trained one. */
+CellResult measureWeightFile (const std::string& folder, int row, int column, const TrainSettings& settings)
+{
+    const auto path = folder + "/hyst_width_" + widthTag (row) + ".json";
+    std::ifstream in (path);
+    if (! in)
+        throw std::runtime_error ("cannot read " + path);
+    const auto file = nlohmann::json::parse (in);
+
+    CellResult result;
+    result.network = fromModelJson (file.at ("drive_" + satTag (column) + "_" + widthTag (row)));
+    result.accuracy = measureCell (result.network, { row, column }, settings);
+    return result;
+}
+
 void writeWeightFile (const std::string& folder, int row, const std::vector<CellResult>& cells)
 {
     nlohmann::ordered_json file = nlohmann::ordered_json::object();
@@ -111,7 +129,14 @@ void writeReport (const std::string& path, const TrainSettings& settings, const 
         << "Test tones (" << fixed (settings.testDuration, 2) << " s each, from rest):";
     for (const auto& [f, a] : settings.testTones)
         out << " " << fixed (f, 0) << " Hz at " << a << ";";
-    out << " each at the cell's centre and its two extreme corners.\n\n";
+    out << " each at the cell's centre and its two extreme corners. Training and measuring ran at "
+        << fixed (settings.sampleRate, 0)
+        << " Hz, where the network's output scale is 1; \"other test rates\" run the same tones at the other "
+           "oversampled rates the product uses (output scaled by 96000 / rate), from the same networks.\n\n"
+        << "Regenerate the weight files (deterministic for a given settings file) and this report with\n\n"
+        << "    build/bin/skrimble-stn-train --settings tools/stn-train/settings.json --out Resources/weights "
+           "--report docs/stn-accuracy.md\n\n"
+        << "or measure the committed files again with `--measure Resources/weights` in place of `--out`.\n\n";
 
     // The product's default cell.
     const int defRow = std::min (10, (int) ((float) settings.defaultWidth * 10.0f));
@@ -179,7 +204,8 @@ void writeReport (const std::string& path, const TrainSettings& settings, const 
 
 int main (int argc, char** argv)
 {
-    std::string settingsPath = "tools/stn-train/settings.json", outFolder, reportPath, rowsText, columnsText;
+    std::string settingsPath = "tools/stn-train/settings.json", outFolder, reportPath, rowsText, columnsText,
+                measureFolder;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const std::string key = argv[i], value = argv[i + 1];
@@ -193,6 +219,8 @@ int main (int argc, char** argv)
             rowsText = value;
         else if (key == "--columns")
             columnsText = value;
+        else if (key == "--measure")
+            measureFolder = value;
         else
         {
             std::fprintf (stderr, "unknown option %s\n", key.c_str());
@@ -210,6 +238,11 @@ int main (int argc, char** argv)
         if (! referenceMatchesWorkedExample())
             return 1;
 
+        if (! outFolder.empty())
+            std::filesystem::create_directories (outFolder);
+        if (! reportPath.empty() && std::filesystem::path (reportPath).has_parent_path())
+            std::filesystem::create_directories (std::filesystem::path (reportPath).parent_path());
+
         const auto rows = parseList (rowsText, numRows);
         const auto columns = parseList (columnsText, numColumns);
         std::vector<std::vector<CellResult>> grid (numRows, std::vector<CellResult> (numColumns));
@@ -225,7 +258,8 @@ int main (int argc, char** argv)
                 std::optional<TrainableNetwork> previous;
                 for (const int c : columns)
                 {
-                    auto result = trainCell ({ r, c }, settings, previous);
+                    auto result = measureFolder.empty() ? trainCell ({ r, c }, settings, previous)
+                                                        : measureWeightFile (measureFolder, r, c, settings);
                     previous = result.network;
                     {
                         std::lock_guard<std::mutex> lock (printLock);
@@ -250,7 +284,7 @@ int main (int argc, char** argv)
         const double seconds =
             std::chrono::duration<double> (std::chrono::steady_clock::now() - startTime).count();
 
-        if (! outFolder.empty())
+        if (! outFolder.empty() && measureFolder.empty())
         {
             if (columns.size() != (size_t) numColumns)
                 throw std::runtime_error ("weight files need every column; leave out --columns");

@@ -22,6 +22,9 @@ TrainSettings TrainSettings::fromJson (const nlohmann::json& j)
     read (j, "seed", s.seed);
     read (j, "drive", s.drive);
     read (j, "sampleRate", s.sampleRate);
+    read (j, "trainingRates", s.trainingRates);
+    if (s.trainingRates.empty())
+        s.trainingRates = { s.sampleRate };
 
     const auto& g = section (j, "signals");
     read (g, "segmentLength", s.segmentLength);

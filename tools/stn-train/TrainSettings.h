@@ -12,7 +12,8 @@ struct TrainSettings
 {
     std::uint64_t seed = 1;
     double drive = 0.5;           // the model's drive (the product leaves it at its default)
-    double sampleRate = 96000.0;  // oversampled rate of the training signals (network output scale 1)
+    double sampleRate = 96000.0;  // oversampled rate at which the network's output scale is 1
+    std::vector<double> trainingRates { 96000.0 }; // oversampled rates of the training signals, in turn
 
     // Training signals, per grid cell: segments of each kind, each `segmentLength` samples.
     int segmentLength = 4096;
