@@ -361,20 +361,18 @@ void HysteresisModel::processBlock (HysteresisSolver solver, Batch* data, int nu
 void HysteresisProcessing::setSampleRate (double newRate) noexcept
 {
     HysteresisModel::setSampleRate (newRate);
-    // [state-transition networks] their rate scale, 96000 / rate, is set here.
+    stn.setSampleRate (newRate);
 }
 
 void HysteresisProcessing::cookParams (double drive, double width, double sat, bool v1) noexcept
 {
     HysteresisModel::cookParams (drive, width, sat, v1);
-    // [state-transition networks] the network is selected here from width and sat, in every mode.
+    stn.selectNetwork (width, sat); // in every mode
 }
 
-HysteresisProcessing::Batch HysteresisProcessing::STNSolver (Batch H, Batch Hd) const noexcept
+HysteresisProcessing::Batch HysteresisProcessing::STNSolver (Batch H, Batch Hd) noexcept
 {
-    // [state-transition networks] evaluated lane by lane here; until the grid is part of the
-    // state, the RK2 step stands in so that "STN" still saturates.
-    return RK2Solver (H, Hd);
+    return stn.solve (H, Hd, prevH, prevHd, prevM, a);
 }
 
 HysteresisProcessing::Batch HysteresisProcessing::process (HysteresisSolver solver, Batch H) noexcept

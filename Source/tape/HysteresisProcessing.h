@@ -2,6 +2,8 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include "HysteresisSTN.h"
+
 /**
     Magnetisation model of the tape's hysteresis (Jiles-Atherton style loop:
     saturation magnetisation, Langevin anhysteretic curve, pinning, reversibility
@@ -152,8 +154,8 @@ protected:
 
 /**
     The per-channel-pair model state of the hysteresis stage: the model plus the
-    neural state-transition solver. The three marked places (rate, network selection,
-    STNSolver) are where the network grid joins the state.
+    neural state-transition solver. Constructing a state loads its grid of networks
+    (on worker threads; the constructor returns when all rows are done).
 */
 class HysteresisProcessing : public HysteresisModel
 {
@@ -169,7 +171,10 @@ public:
     /** `numSamples` steps in place with constant parameters. */
     void processBlock (HysteresisSolver solver, Batch* data, int numSamples) noexcept;
 
-    /** The neural state-transition solver: new magnetisation from the field and its derivative.
-        Until the network grid is part of the state this takes the RK2 step. */
-    Batch STNSolver (Batch H, Batch Hd) const noexcept;
+    /** The neural state-transition solver: new magnetisation from the field and its derivative,
+        from the network selected by the last cookParams, evaluated lane by lane. */
+    Batch STNSolver (Batch H, Batch Hd) noexcept;
+
+    /** The 11 x 21 networks, their rate scale and the selected cell. */
+    HysteresisSTN stn;
 };

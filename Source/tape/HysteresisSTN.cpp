@@ -2,12 +2,7 @@
 
 #include <system_error>
 
-#if __has_include(<BinaryData.h>)
-    #include <BinaryData.h>
-    #define SKRIMBLE_HAS_RESOURCE_TABLE 1
-#else
-    #define SKRIMBLE_HAS_RESOURCE_TABLE 0
-#endif
+#include <BinaryData.h>
 
 const std::array<juce::String, HysteresisSTN::numWidths> HysteresisSTN::widthTags {
     "0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"
@@ -29,7 +24,6 @@ HysteresisSTN::HysteresisSTN (const WeightSource& source, const TaskLauncher& la
 
 std::optional<std::string_view> HysteresisSTN::findBinaryResource (const juce::String& fileName)
 {
-#if SKRIMBLE_HAS_RESOURCE_TABLE
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
     {
         if (fileName == BinaryData::originalFilenames[i])
@@ -41,9 +35,6 @@ std::optional<std::string_view> HysteresisSTN::findBinaryResource (const juce::S
             return std::string_view (data, (size_t) size);
         }
     }
-#else
-    juce::ignoreUnused (fileName);
-#endif
     return std::nullopt;
 }
 

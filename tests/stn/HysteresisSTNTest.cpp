@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <system_error>
 
@@ -155,4 +156,22 @@ TEST (HysteresisSTNGrid, OutputScalesWithTheOversampledRate)
 
     stn.setSampleRate (88200.0);
     EXPECT_DOUBLE_EQ (stn.solveLane (0, 0, 0, 0, 1.0, 0.5), 1.0 + step * 96000.0 / 88200.0);
+}
+
+TEST (HysteresisSTNGrid, ShippedWeightFilesLoadEveryNetwork)
+{
+    for (const auto& w : HysteresisSTN::widthTags)
+        ASSERT_TRUE (HysteresisSTN::findBinaryResource ("hyst_width_" + w + ".json").has_value()) << w;
+
+    // The grid as a hysteresis state builds it: from the compiled-in weight files.
+    auto stn = std::make_unique<HysteresisSTN>();
+    const double input[5] = { 0.3, 0.01, 0.29, 0.01, 0.2 };
+    for (size_t r = 0; r < HysteresisSTN::numWidths; ++r)
+        for (size_t c = 0; c < HysteresisSTN::numSats; ++c)
+        {
+            auto& net = stn->networks[r][c];
+            EXPECT_NE (net.get<4>().getWeight (0, 0), 0.0) << r << "," << c;
+            EXPECT_NE (net.get<0>().getWeight (1, 0), 0.0) << r << "," << c;
+            EXPECT_TRUE (std::isfinite (net.forward (input))) << r << "," << c;
+        }
 }
