@@ -207,9 +207,9 @@ std::pair<std::array<double, TrainableNetwork::numInputs>, double> scalesOf (con
 }
 
 /** Stress signals for the guard check: loudest level, extremes of the band, long holds and silence. */
-std::vector<std::vector<double>> stressSignals (double rate, double level, Random& random)
+std::vector<std::vector<double>> stressSignals (double rate, double level, double seconds, Random& random)
 {
-    const int second = (int) rate;
+    const int second = (int) (seconds * rate);
     std::vector<std::vector<double>> signals;
     signals.push_back (makeTone (20.0, level, second / 2, rate));
     signals.push_back (makeTone (15000.0, level, second / 4, rate));
@@ -279,13 +279,19 @@ CellAccuracy measureCell (const TrainableNetwork& net, const GridCell& cell, con
     }
     acc.meanDb = count > 0 ? sum / count : 0.0;
 
-    Random random (cellSeed (cell, settings.seed, 99));
-    for (const auto& field : stressSignals (settings.sampleRate, settings.stressLevel, random))
-        for (const auto& [w, s] : points)
-        {
-            closedLoopSER (net, settings, w, s, settings.sampleRate, field, &acc.guardTrips);
-            acc.referenceGuardTrips += referenceTrips (settings, w, s, settings.sampleRate, field);
-        }
+    for (const double level : settings.stressLevels)
+    {
+        Random random (cellSeed (cell, settings.seed, 99));
+        long trips = 0, referenceTotal = 0;
+        for (const auto& field : stressSignals (settings.sampleRate, level, 1.0, random))
+            for (const auto& [w, s] : points)
+            {
+                closedLoopSER (net, settings, w, s, settings.sampleRate, field, &trips);
+                referenceTotal += referenceTrips (settings, w, s, settings.sampleRate, field);
+            }
+        acc.guardTrips.push_back (trips);
+        acc.referenceGuardTrips.push_back (referenceTotal);
+    }
 
     return acc;
 }
@@ -410,16 +416,16 @@ double validationScore (const TrainableNetwork& net, const GridCell& cell, const
                                      rate);
         scores.push_back (std::min (closedLoopSER (net, settings, w, s, rate, field), 60.0));
     }
-    // A network that runs away on a loud field is never chosen.
+    // A network that runs away on a loud field is chosen only when every candidate does.
     long trips = 0;
-    for (const double frequency : { 60.0, 12000.0 })
-    {
-        const auto loud = makeTone (frequency, settings.stressLevel, length, settings.sampleRate);
-        closedLoopSER (net, settings, cell.widthLow(), cell.satLow(), settings.sampleRate, loud, &trips);
-        closedLoopSER (net, settings, cell.widthHigh(), cell.satHigh(), settings.sampleRate, loud, &trips);
-    }
+    for (const double level : settings.stressLevels)
+        for (const auto& field : stressSignals (settings.sampleRate, level, 0.1, random))
+        {
+            closedLoopSER (net, settings, cell.widthLow(), cell.satLow(), settings.sampleRate, field, &trips);
+            closedLoopSER (net, settings, cell.widthHigh(), cell.satHigh(), settings.sampleRate, field, &trips);
+        }
     if (trips > 0)
-        return -1000.0 + (double) -trips * 1e-3;
+        return -1000.0 - (double) trips * 1e-3;
 
     std::sort (scores.begin(), scores.end());
     const size_t half = std::max<size_t> (1, scores.size() / 2);
@@ -464,8 +470,12 @@ CellResult trainCell (const GridCell& cell, const TrainSettings& settings,
         }
     };
 
-    for (int restart = 0; restart < std::max (1, settings.restarts); ++restart)
+    const int restarts = std::max (1, settings.restarts);
+    for (int restart = 0; restart < restarts + settings.extraRestarts; ++restart)
     {
+        if (restart >= restarts && bestScore >= settings.targetDb)
+            break;
+
         TrainableNetwork net;
         Random init (cellSeed (cell, settings.seed, 1 + (std::uint64_t) restart));
         if (restart == 0 && start.has_value())

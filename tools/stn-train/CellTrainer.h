@@ -26,8 +26,8 @@ struct CellAccuracy
     double worstDb = 0.0;        // lowest signal-to-error ratio over test tones and points, at the training rate
     double worstOtherRateDb = 0.0; // the same at the other test rates
     double meanDb = 0.0;
-    long guardTrips = 0;         // neural solver, stress signals
-    long referenceGuardTrips = 0; // RK2, same signals
+    std::vector<long> guardTrips;          // neural solver, stress signals, per stress level
+    std::vector<long> referenceGuardTrips; // RK2, same signals
     std::vector<double> toneDb;  // per test tone at the cell's centre, training rate
 };
 

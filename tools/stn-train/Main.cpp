@@ -10,6 +10,7 @@
 // Everything that decides the weights (signals, seeds, fitting) is in the settings file;
 // the result does not depend on the number of threads.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -141,24 +142,39 @@ void writeReport (const std::string& path, const TrainSettings& settings, const 
     // The product's default cell.
     const int defRow = std::min (10, (int) ((float) settings.defaultWidth * 10.0f));
     const int defCol = std::min (20, (int) ((float) settings.defaultSat * 20.0f));
-    int below = 0, measured = 0, trips = 0;
-    double worst = 1e9;
+    const size_t numLevels = settings.stressLevels.size();
+    int below = 0, belowCentre = 0, measured = 0;
+    std::vector<int> trippedCells (numLevels, 0);
+    std::vector<long> trips (numLevels, 0), referenceTrips (numLevels, 0);
+    double worst = 1e9, meanSum = 0.0;
     for (const int r : rows)
         for (const int c : columns)
         {
             const auto& a = grid[(size_t) r][(size_t) c].accuracy;
             ++measured;
             below += a.worstDb < settings.targetDb ? 1 : 0;
-            trips += a.guardTrips > 0 ? 1 : 0;
+            belowCentre += a.meanDb < settings.targetDb ? 1 : 0;
             worst = std::min (worst, a.worstDb);
+            meanSum += a.meanDb;
+            for (size_t l = 0; l < numLevels && l < a.guardTrips.size(); ++l)
+            {
+                trippedCells[l] += a.guardTrips[l] > 0 ? 1 : 0;
+                trips[l] += a.guardTrips[l];
+                referenceTrips[l] += a.referenceGuardTrips[l];
+            }
         }
 
     out << "## Summary\n\n"
-        << "- Cells measured: " << measured << "; lowest ratio " << fixed (worst) << " dB; cells below "
-        << fixed (settings.targetDb, 0) << " dB: " << below << ".\n"
-        << "- Cells whose neural solver tripped the hysteresis guard on the stress signals (level "
-        << settings.stressLevel << " tones at 20 Hz and 15 kHz, noise, a two-second hold and silence): " << trips
-        << ".\n";
+        << "- Cells measured: " << measured << "; mean ratio over all cells and tests "
+        << fixed (meanSum / std::max (measured, 1)) << " dB; cells whose mean is below "
+        << fixed (settings.targetDb, 0) << " dB: " << belowCentre << "; cells whose worst test is below it: " << below
+        << "; lowest single ratio " << fixed (worst) << " dB.\n"
+        << "- Guard check (stress signals at each level: tones at 20 Hz and 15 kHz, noise, a burst held still "
+           "for two seconds, then silence; at the cell's centre and corners):\n";
+    for (size_t l = 0; l < numLevels; ++l)
+        out << "  - field level " << settings.stressLevels[l] << ": cells whose neural solver tripped the guard "
+            << trippedCells[l] << " (" << trips[l] << " samples in all); RK2 on the same signals: " << referenceTrips[l]
+            << " samples.\n";
 
     if (std::find (rows.begin(), rows.end(), defRow) != rows.end()
         && std::find (columns.begin(), columns.end(), defCol) != columns.end())
@@ -197,8 +213,13 @@ void writeReport (const std::string& path, const TrainSettings& settings, const 
            [] (const CellAccuracy& a) { return fixed (a.meanDb); });
     table ("Worst signal-to-error ratio per cell (dB), other test rates",
            [] (const CellAccuracy& a) { return fixed (a.worstOtherRateDb); });
-    table ("Guard trips on the stress signals (neural / RK2)",
-           [] (const CellAccuracy& a) { return std::to_string (a.guardTrips) + " / " + std::to_string (a.referenceGuardTrips); });
+    table ("Guard trips on the stress signals at the loudest level (neural / RK2 samples)",
+           [] (const CellAccuracy& a)
+           {
+               return a.guardTrips.empty() ? std::string()
+                                           : std::to_string (a.guardTrips.back()) + " / "
+                                                 + std::to_string (a.referenceGuardTrips.back());
+           });
 }
 } // namespace
 
@@ -263,11 +284,13 @@ int main (int argc, char** argv)
                     previous = result.network;
                     {
                         std::lock_guard<std::mutex> lock (printLock);
-                        std::printf ("cell W%-3s S%-3s  error %.3e  worst %6.1f dB  mean %6.1f dB  other rate %6.1f dB  trips %ld/%ld\n",
+                        std::printf ("cell W%-3s S%-3s  error %.3e  worst %6.1f dB  mean %6.1f dB  other rate %6.1f dB  trips",
                                      widthTag (r).c_str(), satTag (c).c_str(), result.trainingError,
                                      result.accuracy.worstDb, result.accuracy.meanDb,
-                                     result.accuracy.worstOtherRateDb, result.accuracy.guardTrips,
-                                     result.accuracy.referenceGuardTrips);
+                                     result.accuracy.worstOtherRateDb);
+                        for (size_t l = 0; l < result.accuracy.guardTrips.size(); ++l)
+                            std::printf (" %ld/%ld", result.accuracy.guardTrips[l], result.accuracy.referenceGuardTrips[l]);
+                        std::printf ("\n");
                         std::fflush (stdout);
                     }
                     grid[(size_t) r][(size_t) c] = std::move (result);

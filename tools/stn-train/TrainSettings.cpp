@@ -48,6 +48,7 @@ TrainSettings TrainSettings::fromJson (const nlohmann::json& j)
     read (f, "refineIterations", s.refineIterations);
     read (f, "threads", s.threads);
     read (f, "validationTones", s.validationTones);
+    read (f, "extraRestarts", s.extraRestarts);
 
     const auto& t = section (j, "test");
     read (t, "duration", s.testDuration);
@@ -56,6 +57,7 @@ TrainSettings TrainSettings::fromJson (const nlohmann::json& j)
     read (t, "defaultWidth", s.defaultWidth);
     read (t, "targetDb", s.targetDb);
     read (t, "stressLevel", s.stressLevel);
+    read (t, "stressLevels", s.stressLevels);
     if (t.contains ("tones"))
         for (const auto& tone : t.at ("tones"))
             s.testTones.emplace_back (tone.at (0).get<double>(), tone.at (1).get<double>());

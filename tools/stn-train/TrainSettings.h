@@ -37,6 +37,7 @@ struct TrainSettings
     int refineIterations = 80;
     int threads = 4;
     int validationTones = 8; // closed-loop check that picks the best candidate
+    int extraRestarts = 3;   // more restarts for a cell whose best candidate stays below targetDb
 
     // Accuracy measurement (closed loop, neural solver against RK2).
     double testDuration = 0.25;                       // seconds per test tone
@@ -45,7 +46,8 @@ struct TrainSettings
     double defaultSat = 0.6923;  // DRIVE 69.23 %
     double defaultWidth = 0.864; // 1 - BIAS 13.6 %
     double targetDb = 20.0;
-    double stressLevel = 20.0; // field level of the guard check (the stage's input limit in this mode)
+    double stressLevel = 20.0; // loudest field: the stage's input limit in this mode
+    std::vector<double> stressLevels { 2.0, 8.0, 20.0 }; // levels of the guard check
 
     static TrainSettings fromJson (const nlohmann::json& j);
 };
