@@ -50,49 +50,44 @@ bool solveCholesky (Matrix A, TrainableNetwork::Params b, TrainableNetwork::Para
 }
 } // namespace
 
-double TrainableNetwork::forward (const Input& x) const noexcept
+namespace
 {
-    double a1[H], a2[H];
+/** The forward pass, keeping both hidden layers' activations. */
+double forwardPass (const TrainableNetwork::Params& p, const TrainableNetwork::Input& x, double (&a1)[H],
+                    double (&a2)[H]) noexcept
+{
+    using Net = TrainableNetwork;
     for (int j = 0; j < H; ++j)
     {
-        double z = p[bias1 + j];
+        double z = p[Net::bias1 + j];
         for (int i = 0; i < N; ++i)
-            z += p[kernel1 + i * H + j] * x[i];
+            z += p[Net::kernel1 + i * H + j] * x[i];
         a1[j] = std::tanh (z);
     }
     for (int k = 0; k < H; ++k)
     {
-        double z = p[bias2 + k];
+        double z = p[Net::bias2 + k];
         for (int j = 0; j < H; ++j)
-            z += p[kernel2 + j * H + k] * a1[j];
+            z += p[Net::kernel2 + j * H + k] * a1[j];
         a2[k] = std::tanh (z);
     }
-    double y = p[bias3];
+    double y = p[Net::bias3];
     for (int k = 0; k < H; ++k)
-        y += p[kernel3 + k] * a2[k];
+        y += p[Net::kernel3 + k] * a2[k];
     return y;
+}
+} // namespace
+
+double TrainableNetwork::forward (const Input& x) const noexcept
+{
+    double a1[H], a2[H];
+    return forwardPass (p, x, a1, a2);
 }
 
 double TrainableNetwork::forwardWithGradient (const Input& x, Params& g) const noexcept
 {
     double a1[H], a2[H];
-    for (int j = 0; j < H; ++j)
-    {
-        double z = p[bias1 + j];
-        for (int i = 0; i < N; ++i)
-            z += p[kernel1 + i * H + j] * x[i];
-        a1[j] = std::tanh (z);
-    }
-    for (int k = 0; k < H; ++k)
-    {
-        double z = p[bias2 + k];
-        for (int j = 0; j < H; ++j)
-            z += p[kernel2 + j * H + k] * a1[j];
-        a2[k] = std::tanh (z);
-    }
-    double y = p[bias3];
-    for (int k = 0; k < H; ++k)
-        y += p[kernel3 + k] * a2[k];
+    const double y = forwardPass (p, x, a1, a2);
 
     g[bias3] = 1.0;
     double d2[H];
