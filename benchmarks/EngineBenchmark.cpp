@@ -5,6 +5,7 @@
 #include "VivaRoriProcessor.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -77,6 +78,36 @@ void BM_WholePlugin (benchmark::State& state)
     runProcessor (state, plugin);
 }
 BENCHMARK (BM_WholePlugin)->Unit (benchmark::kMillisecond);
+
+/** The tape engine with the neural state-transition solver ("STN") in place of RK2. */
+void BM_TapeEngineSTN (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    VivaroriModelAudioProcessor engine;
+    auto* mode = engine.getVTS().getParameter (TapeParamIDs::mode);
+    mode->setValueNotifyingHost (mode->convertTo0to1 (4.0f)); // "STN"
+    engine.prepareToPlay (benchRate, benchBlock);
+    runProcessor (state, engine);
+}
+BENCHMARK (BM_TapeEngineSTN)->Unit (benchmark::kMillisecond);
+
+/** A new stereo engine's first preparation: it builds two hysteresis states, each of which loads
+    its grid of 231 networks on eleven threads. */
+void BM_FirstPrepareEngine (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto engine = std::make_unique<VivaroriModelAudioProcessor>();
+        state.ResumeTiming();
+        engine->prepareToPlay (benchRate, benchBlock);
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_FirstPrepareEngine)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 /** Preparing an engine: oversampler bank, two hysteresis states, delay lines. */
 void BM_PrepareEngine (benchmark::State& state)
