@@ -13,8 +13,8 @@
     even channel of a channel pair, lane 1 the odd one; both lanes share one set
     of constants.
 
-    HysteresisModel holds everything but the neural solver and needs nothing
-    outside xsimd, so tools can drive it directly:
+    HysteresisModel holds everything but the neural solver (no network grid to
+    load), so tools can drive it directly and cheaply:
 
         HysteresisModel model;
         model.setSampleRate (96000.0);
