@@ -1,28 +1,11 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
+#include "HostRunner.h"
 
 // The host tool's preset options on the linked-in processor.
 namespace
 {
-struct Result
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Result runTool(const juce::StringArray& args)
-{
-    juce::StringArray command{SKRIMBLE_HOST_TOOL};
-    command.addArray(args);
-    juce::ChildProcess process;
-    Result result;
-    if (!process.start(command))
-        return result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    result.exitCode = (int) process.getExitCode();
-    return result;
-}
+using host_testing::runHost;
 
 juce::File userPresetFolder()
 {
@@ -38,7 +21,7 @@ TEST(HostPresets, ListsFactoryThenUserPresetsAndLoadsThem)
     ASSERT_TRUE(file.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Parameters presetName=\"Host test\">\n"
                                      "  <PARAM id=\"CHEW\" value=\"12.0\"/>\n</Parameters>\n"));
 
-    const auto list = runTool({"presets"});
+    const auto list = runHost({"presets"});
     ASSERT_EQ(list.exitCode, 0) << list.output;
     const auto lines = juce::StringArray::fromLines(list.output.trim());
     ASSERT_GE(lines.size(), 30);
@@ -46,20 +29,20 @@ TEST(HostPresets, ListsFactoryThenUserPresetsAndLoadsThem)
     EXPECT_EQ(lines[28], "28\tYou're hired");
     EXPECT_TRUE(lines.contains("user\t" + file.getFullPathName()));
 
-    EXPECT_EQ(runTool({"info", "--preset", "You're hired"}).exitCode, 0);
-    EXPECT_EQ(runTool({"info", "--preset-file", file.getFullPathName()}).exitCode, 0);
+    EXPECT_EQ(runHost({"info", "--preset", "You're hired"}).exitCode, 0);
+    EXPECT_EQ(runHost({"info", "--preset-file", file.getFullPathName()}).exitCode, 0);
     file.deleteFile();
 }
 
 TEST(HostPresets, UnknownOrBrokenPresetsAreClearErrors)
 {
-    const auto unknown = runTool({"info", "--preset", "No such preset"});
+    const auto unknown = runHost({"info", "--preset", "No such preset"});
     EXPECT_NE(unknown.exitCode, 0);
     EXPECT_TRUE(unknown.output.contains("unknown factory preset \"No such preset\"")) << unknown.output;
 
     const auto broken = userPresetFolder().getParentDirectory().getChildFile("broken.preset");
     ASSERT_TRUE(broken.replaceWithText("not a preset"));
-    const auto result = runTool({"info", "--preset-file", broken.getFullPathName()});
+    const auto result = runHost({"info", "--preset-file", broken.getFullPathName()});
     EXPECT_NE(result.exitCode, 0);
     EXPECT_TRUE(result.output.contains("Unable to load preset")) << result.output;
     broken.deleteFile();

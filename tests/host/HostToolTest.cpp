@@ -1,29 +1,11 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
+#include "HostRunner.h"
 
 // Drives the built host tool, once on the linked-in processor and once on each built format.
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-    juce::var json() const { return juce::JSON::parse(output.trim().fromLastOccurrenceOf("\n", false, false)); }
-};
-
-Run runHost(const juce::StringArray& args)
-{
-    juce::StringArray command{SKRIMBLE_HOST_TOOL};
-    command.addArray(args);
-    juce::ChildProcess process;
-    Run run;
-    if (!process.start(command))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
+using host_testing::runHost;
 
 class HostTool : public ::testing::Test
 {
