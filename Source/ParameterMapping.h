@@ -1,5 +1,6 @@
 #pragma once
 #include <JuceHeader.h>
+#include "EngineParameters.h"
 #include "SkrimbleGraph.h"
 
 #include <array>
@@ -20,11 +21,11 @@ struct ChainParameterValues
 // normalised values, in the order they are written.
 struct TapeEngineWrites
 {
-    static constexpr int satIndex = 17;
-    static constexpr int widthIndex = 18;
-    static constexpr int azimuthIndex = 30;
-    static constexpr int chewDepthIndex = 45;
-    static constexpr int chewFreqIndex = 46;
+    static constexpr int satIndex = TapeParamIndex::sat;
+    static constexpr int widthIndex = TapeParamIndex::width;
+    static constexpr int azimuthIndex = TapeParamIndex::azimuth;
+    static constexpr int chewDepthIndex = TapeParamIndex::chewDepth;
+    static constexpr int chewFreqIndex = TapeParamIndex::chewFreq;
 
     struct Write
     {
