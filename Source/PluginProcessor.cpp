@@ -44,19 +44,28 @@ struct ParamAt
 
 // The glide of the pitch-shift module, in ms, set at every preparation.
 constexpr float shiftGlideMs = 50.0f;
-// Gives the tape engine the processor's channel counts on its main buses (only the first bus in
-// each direction stays enabled) and tells it the rate and block size.
+// Gives the tape engine the processor's channel counts on its main buses, one bus at a time, so
+// that the framework's negotiation can adapt the other bus to the engine's rule (equal layouts):
+// mono in, stereo out ends with a stereo engine, which then processes both channels. Every bus
+// beyond the first stays disabled. The engine is told the rate and block size.
 void setTapeEngineBuses(VivaroriModelAudioProcessor& engine, int ins, int outs, double sampleRate, int samplesPerBlock)
 {
+    if (ins > 0 && engine.getTotalNumInputChannels() != ins)
+        engine.setChannelLayoutOfBus(true, 0, juce::AudioChannelSet::canonicalChannelSet(ins));
+    if (outs > 0 && engine.getTotalNumOutputChannels() != outs)
+        engine.setChannelLayoutOfBus(false, 0, juce::AudioChannelSet::canonicalChannelSet(outs));
+
     auto layout = engine.getBusesLayout();
-    if (engine.getTotalNumInputChannels() != ins && ins > 0 && !layout.inputBuses.isEmpty())
-        layout.inputBuses.getReference(0) = juce::AudioChannelSet::canonicalChannelSet(ins);
-    if (engine.getTotalNumOutputChannels() != outs && outs > 0 && !layout.outputBuses.isEmpty())
-        layout.outputBuses.getReference(0) = juce::AudioChannelSet::canonicalChannelSet(outs);
+    bool extraBuses = false;
     for (auto* buses : {&layout.inputBuses, &layout.outputBuses})
         for (int i = 1; i < buses->size(); ++i)
-            buses->getReference(i) = juce::AudioChannelSet::disabled();
-    engine.setBusesLayout(layout);
+            if (!buses->getReference(i).isDisabled())
+            {
+                buses->getReference(i) = juce::AudioChannelSet::disabled();
+                extraBuses = true;
+            }
+    if (extraBuses)
+        engine.setBusesLayout(layout);
     engine.setRateAndBufferSizeDetails(sampleRate, samplesPerBlock);
 }
 } // namespace

@@ -116,6 +116,25 @@ TEST(ProcessorChannels, MonoToStereoCopiesTheInputAndIgnoresWhatChannelOneHeld)
         ASSERT_EQ(clean.getSample(1, i), dirty.getSample(1, i)) << i;
 }
 
+TEST(ProcessorChannels, EveryLayoutChangeKeepsBothOutputChannelsAudible)
+{
+    // The tape engine follows the processor's layout whatever it was prepared with before.
+    PluginProcessor processor;
+    const std::pair<int, int> layouts[] = {{1, 1}, {1, 2}, {2, 2}, {1, 1}, {2, 2}, {1, 2}};
+    for (const auto& [ins, outs] : layouts)
+    {
+        setLayout(processor, ins, outs);
+        processor.prepareToPlay(48000.0, 256);
+        juce::AudioBuffer<float> audio(2, 16384);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample(ch, i, 0.5f * std::sin(0.05f * (float) i));
+        processInBlocks(processor, audio, 256);
+        for (int ch = 0; ch < outs; ++ch)
+            EXPECT_GT(audio.getRMSLevel(ch, 12288, 4096), 0.05f) << ins << "->" << outs << " channel " << ch;
+    }
+}
+
 TEST(ProcessorBlocks, ABlockLongerThanPreparedIsProcessedInPiecesWithTheSameResult)
 {
     auto render = [](bool oneLongBlock)
