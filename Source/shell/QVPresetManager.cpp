@@ -3,9 +3,24 @@
 #include "QVSafeReading.h"
 #include "QVStateIDs.h"
 
+#include <climits>
+#include <cstdlib>
+
 const juce::String QVPresetManager::extension(StateIDs::presetExtension);
 const juce::String QVPresetManager::presetNameProperty(StateIDs::presetName);
 const juce::String QVPresetManager::favouritesFileName("FavouritePresets.qv");
+
+namespace
+{
+// The folder's path with every link resolved (its own path when that fails).
+juce::String realPathOf(const juce::File& folder)
+{
+    char resolved[PATH_MAX];
+    if (realpath(folder.getFullPathName().toRawUTF8(), resolved) != nullptr)
+        return juce::String::fromUTF8(resolved);
+    return folder.getFullPathName();
+}
+} // namespace
 
 namespace
 {
@@ -153,11 +168,14 @@ int QVPresetManager::refreshPresets(const juce::File& folder, juce::PopupMenu& m
         userPresets.clear();
         menu.clear();
     }
-    return scanFolder(folder, menu, counter, 0);
+    juce::StringArray ancestors;
+    return scanFolder(folder, menu, counter, ancestors);
 }
 
-int QVPresetManager::scanFolder(const juce::File& folder, juce::PopupMenu& menu, int counter, int depth)
+int QVPresetManager::scanFolder(const juce::File& folder, juce::PopupMenu& menu, int counter,
+                                juce::StringArray& ancestors)
 {
+    ancestors.add(realPathOf(folder));
     auto children = folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*");
     std::sort(children.begin(), children.end(), [](const juce::File& a, const juce::File& b)
               { return a.getFullPathName().compareIgnoreCase(b.getFullPathName()) < 0; });
@@ -167,11 +185,12 @@ int QVPresetManager::scanFolder(const juce::File& folder, juce::PopupMenu& menu,
     {
         if (child.isDirectory())
         {
-            // A linked folder can lead back up the tree: only real folders, to a bounded depth.
-            if (child.isSymbolicLink() || depth >= maxFolderDepth)
+            // Linked folders are followed, but one that leads back to a folder being scanned
+            // would nest without end; the depth is bounded as well.
+            if (ancestors.size() > maxFolderDepth || ancestors.contains(realPathOf(child)))
                 continue;
             juce::PopupMenu subMenu;
-            counter = scanFolder(child, subMenu, counter, depth + 1);
+            counter = scanFolder(child, subMenu, counter, ancestors);
             menu.addSubMenu(child.getFileName(), subMenu);
             continue;
         }
@@ -196,6 +215,7 @@ int QVPresetManager::scanFolder(const juce::File& folder, juce::PopupMenu& menu,
         menu.addItem(factoryCount + counter, name, true, false);
         ++counter;
     }
+    ancestors.remove(ancestors.size() - 1);
     return counter;
 }
 
@@ -379,8 +399,8 @@ bool QVPresetManager::isAcceptableFavourite(const juce::String& entry) const
         return true;
     if (entry.isEmpty())
         return false;
-    const auto file = userFolder.getChildFile(entry);
-    return hasPresetExtension(file) && QVSafeReading::isRegularFile(file);
+    // Any existing file is kept, whatever its extension: a preset loaded from it may be a favourite.
+    return QVSafeReading::isRegularFile(userFolder.getChildFile(entry));
 }
 
 int QVPresetManager::readFavourites()

@@ -94,7 +94,8 @@ public:
 
 private:
     void valueTreeRedirected(juce::ValueTree& newTree) override;
-    int scanFolder(const juce::File& folder, juce::PopupMenu& menu, int counter, int depth);
+    // ancestors: the real paths of the folders being scanned, outermost first.
+    int scanFolder(const juce::File& folder, juce::PopupMenu& menu, int counter, juce::StringArray& ancestors);
     void installState(juce::ValueTree tree);
     void writePresetAs(const juce::File& file);
     bool writeCurrentState(const juce::File& file);

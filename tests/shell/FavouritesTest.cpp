@@ -30,14 +30,16 @@ TEST(Favourites, ReadingKeepsSortedValidEntriesAndRewritesOnlyWhenSomethingWasDr
                                                "$FACTORY/You're hired.preset"}));
     EXPECT_EQ(favouritesFile(m).loadFileAsString(), entries) << "nothing dropped, nothing written";
 
-    // Deleted files, unknown factory names, folders, non-preset files and non-strings go.
+    // Deleted files, unknown factory names, folders and non-strings go; any existing file stays.
     writeFavourites(m, juce::JSON::toString(juce::var(juce::Array<juce::var>{
                            1, "x", "$FACTORY/Gone.preset", b.getFullPathName(), m.userFolder.getFullPathName(),
                            m.userFolder.getChildFile("notes.txt").getFullPathName(), juce::var(), "$FACTORY/Default.preset"})));
     m.loadFavouritePresets();
-    EXPECT_EQ(m.favourites, shelltest::strings({b.getFullPathName(), "$FACTORY/Default.preset"}));
-    EXPECT_EQ(favouritesFile(m).loadFileAsString(),
-              "[\r\n  \"" + b.getFullPathName() + "\",\r\n  \"$FACTORY/Default.preset\"\r\n]");
+    const auto notes = m.userFolder.getChildFile("notes.txt").getFullPathName();
+    EXPECT_EQ(m.favourites, shelltest::strings({b.getFullPathName(), "$FACTORY/Default.preset", notes}));
+    EXPECT_EQ(favouritesFile(m).loadFileAsString(), "[\r\n  \"" + b.getFullPathName()
+                                                        + "\",\r\n  \"$FACTORY/Default.preset\",\r\n  \"" + notes
+                                                        + "\"\r\n]");
 
     writeFavourites(m, "[1, \"x\"]");
     m.loadFavouritePresets();

@@ -112,18 +112,22 @@ TEST(PresetFiles, RefreshListsSortedPresetsAndSubFolders)
     f.write("x.PRESET", valid);
     f.write("y.xml", valid);
     f.userFolder().getChildFile("empty").createDirectory();
-    // A linked folder pointing back up would nest the scan without end.
+    // A linked folder pointing back up would nest the scan without end; one pointing elsewhere is
+    // followed.
     symlink(f.userFolder().getFullPathName().toRawUTF8(),
             f.userFolder().getChildFile("c/loop").getFullPathName().toRawUTF8());
+    const auto elsewhere = f.userFolder().getParentDirectory().getChildFile("elsewhere");
+    ASSERT_TRUE(elsewhere.getChildFile("e.preset").create());
+    symlink(elsewhere.getFullPathName().toRawUTF8(), f.userFolder().getChildFile("linked").getFullPathName().toRawUTF8());
 
     auto& m = *f.manager;
     const int next = m.refreshPresets(m.userFolder, m.userMenu, 0);
-    EXPECT_EQ(next, 5);
+    EXPECT_EQ(next, 6);
 
     juce::StringArray names;
     for (const auto& file : m.userPresets)
         names.add(file.getRelativePathFrom(m.userFolder));
-    EXPECT_EQ(names, juce::StringArray({"a.preset", "B.preset", "bad.preset", "c/d.preset"}));
+    EXPECT_EQ(names, juce::StringArray({"a.preset", "B.preset", "bad.preset", "c/d.preset", "linked/e.preset"}));
 
     juce::StringArray items;
     for (juce::PopupMenu::MenuItemIterator it(m.userMenu); it.next();)
@@ -132,7 +136,7 @@ TEST(PresetFiles, RefreshListsSortedPresetsAndSubFolders)
         items.add(item.subMenu != nullptr ? item.text + "(" + juce::String(item.subMenu->getNumItems()) + ")"
                                           : item.text + "=" + juce::String(item.itemID));
     }
-    EXPECT_EQ(items, juce::StringArray({"a=30", "B=31", "bad=32", "c(1)", "empty(0)"}));
+    EXPECT_EQ(items, juce::StringArray({"a=30", "B=31", "bad=32", "c(1)", "empty(0)", "linked(1)"}));
     EXPECT_EQ(bad.loadFileAsString(), "not xml");
 }
 
