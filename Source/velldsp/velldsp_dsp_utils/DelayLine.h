@@ -119,6 +119,10 @@ public:
     {
         std::fill (this->writePos.begin(), this->writePos.end(), 0);
         std::fill (this->readPos.begin(), this->readPos.end(), 0);
+        // Pushes write through the cached channel pointers and leave the storage's clear mark
+        // alone, so the storage is zeroed here whatever the mark says.
+        for (auto* data : bufferPtrs)
+            std::fill (data, data + this->bufferData.getNumSamples(), SampleType {});
         this->bufferData.clear();
     }
 
