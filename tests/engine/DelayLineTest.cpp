@@ -82,8 +82,8 @@ TEST (DelayLine, ResetAndPrepareForgetOldSamples)
     auto afterReset = runRamp (line, 3.0f, 3);
     EXPECT_EQ (afterReset, std::vector<float> ({ 0.0f, 0.0f, 0.0f }));
 
-    // A second reset forgets what came after the first.
-    runRamp (line, 3.0f, 50);
+    // A second reset forgets what came after the first, all around the storage.
+    runRamp (line, 3.0f, 500);
     line.reset();
     EXPECT_EQ (runRamp (line, 3.0f, 3), std::vector<float> ({ 0.0f, 0.0f, 0.0f }));
 
