@@ -302,9 +302,9 @@ bool QVPresetManager::writeCurrentState(const juce::File& file)
 void QVPresetManager::savePreset()
 {
     const auto file = fileFromPath(presetPath.toString());
-    // Only a preset file is ever overwritten: a regular ".preset" file that holds a preset.
-    if (!factory.isFactoryPath(presetPath.toString()) && hasPresetExtension(file)
-        && QVSafeReading::readPresetFile(file).isValid())
+    // Only a preset file is ever overwritten: a regular file that holds a preset (the one the
+    // current preset was loaded from, whatever its extension).
+    if (!factory.isFactoryPath(presetPath.toString()) && QVSafeReading::readPresetFile(file).isValid())
         writeCurrentState(file);
     refreshPresets(userFolder, userMenu, 0);
 }

@@ -224,6 +224,15 @@ TEST(PresetFiles, SaveFailuresAndSaveOnlyOverwritesPresets)
     f.set("CHEW", 1.0f);
     ASSERT_TRUE(f.manager->loadPreset(preset));
     EXPECT_EQ(f.value("CHEW"), 88.0f);
+
+    // A preset loaded from a file with another extension is saved back to that file.
+    const auto other = f.write("Other.xml", presetText("Other", {{"CHEW", "5.0"}}));
+    ASSERT_TRUE(f.manager->loadPreset(other));
+    f.set("CHEW", 77.0f);
+    f.manager->savePreset();
+    f.set("CHEW", 1.0f);
+    ASSERT_TRUE(f.manager->loadPreset(other));
+    EXPECT_EQ(f.value("CHEW"), 77.0f);
 }
 
 TEST(PresetFiles, NameFollowsStateReplacementAndCopiesShareThePath)
