@@ -32,10 +32,12 @@ juce::String quoted(const juce::String& path) { return "\"" + path + "\""; }
 
 bool hasPresetExtension(const juce::File& file) { return file.getFileExtension() == QVPresetManager::extension; }
 
-// Writes text through a hidden temporary file next to the target, which then replaces it.
+// Writes text through a hidden temporary file next to the target, which then replaces it. The
+// temporary file ends in ".tmp", so one left behind by a crash is never listed as a preset.
 bool replaceFileThroughTemporary(const juce::File& target, const juce::String& text)
 {
-    juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
+    const auto temporaryFile = target.getSiblingFile("." + target.getFileName() + ".tmp").getNonexistentSibling(false);
+    juce::TemporaryFile temporary(target, temporaryFile);
     {
         juce::FileOutputStream out(temporary.getFile(), favouritesWriteBuffer);
         if (!out.openedOk())
