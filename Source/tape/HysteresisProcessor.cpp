@@ -11,13 +11,6 @@ constexpr double v1FieldScale = 10000.0;
 constexpr double v1OutputScale = 0.0001414;
 constexpr float dcCutoffHz = 35.0f;
 
-velldsp::FloatParameter* findFloat (juce::AudioProcessorValueTreeState& vts, const char* paramID)
-{
-    auto* param = dynamic_cast<velldsp::FloatParameter*> (vts.getParameter (paramID));
-    jassert (param != nullptr);
-    return param;
-}
-
 /** The single-precision rational approximation of tan x used for pre-warping. */
 float fastTan (float x) noexcept
 {
@@ -75,9 +68,9 @@ void DCBlocker::processBlock (float* samples, int numSamples) noexcept
 
 //==============================================================================
 HysteresisProcessor::HysteresisProcessor (juce::AudioProcessorValueTreeState& vts)
-    : driveParam (findFloat (vts, TapeParamIDs::drive)),
-      satParam (findFloat (vts, TapeParamIDs::sat)),
-      widthParam (findFloat (vts, TapeParamIDs::width)),
+    : driveParam (velldsp::getFloatParameter (vts, TapeParamIDs::drive)),
+      satParam (velldsp::getFloatParameter (vts, TapeParamIDs::sat)),
+      widthParam (velldsp::getFloatParameter (vts, TapeParamIDs::width)),
       modeValue (vts.getRawParameterValue (TapeParamIDs::mode)),
       oversampling (vts, false, oversamplingPrefix),
       stageSwitch (vts, TapeParamIDs::hystOnOff)

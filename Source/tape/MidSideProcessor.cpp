@@ -16,7 +16,7 @@ float dBToGain (float dB) noexcept
 
 MidSideProcessor::MidSideProcessor (juce::AudioProcessorValueTreeState& vts)
     : midSideOn (vts.getRawParameterValue (TapeParamIDs::midSide)),
-      balanceParam (dynamic_cast<velldsp::FloatParameter*> (vts.getParameter (TapeParamIDs::stereoBalance))),
+      balanceParam (velldsp::getFloatParameter (vts, TapeParamIDs::stereoBalance)),
       stereoMakeupOn (vts.getRawParameterValue (TapeParamIDs::stereoMakeup))
 {
     jassert (midSideOn != nullptr && balanceParam != nullptr && stereoMakeupOn != nullptr);

@@ -11,13 +11,6 @@ float engineDBToGain (float dB) noexcept
     return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
 }
 
-velldsp::FloatParameter* findFloatParameter (juce::AudioProcessorValueTreeState& vts, const char* paramID)
-{
-    auto* param = dynamic_cast<velldsp::FloatParameter*> (vts.getParameter (paramID));
-    jassert (param != nullptr);
-    return param;
-}
-
 /** Below this wet fraction the dry path is delayed by the rounded latency, else by the exact sum. */
 constexpr float integerDryDelayBelowWet = 0.15f;
 } // namespace
@@ -26,9 +19,9 @@ VivaroriModelAudioProcessor::VivaroriModelAudioProcessor()
     : PluginBase (BusesProperties()
                       .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      inGainParam (findFloatParameter (vts, inGainTag)),
-      outGainParam (findFloatParameter (vts, outGainTag)),
-      dryWetParam (findFloatParameter (vts, dryWetTag)),
+      inGainParam (velldsp::getFloatParameter (vts, inGainTag)),
+      outGainParam (velldsp::getFloatParameter (vts, outGainTag)),
+      dryWetParam (velldsp::getFloatParameter (vts, dryWetTag)),
       midSide (vts),
       hysteresis (vts),
       chew (vts),
