@@ -9,7 +9,11 @@ struct FactoryResource
     int size;
 };
 
-#define SKRIMBLE_FACTORY_PRESET(name) FactoryResource{BinaryData::name, BinaryData::name##Size}
+#define SKRIMBLE_FACTORY_PRESET(name)                                                                        \
+    FactoryResource                                                                                          \
+    {                                                                                                        \
+        BinaryData::name, BinaryData::name##Size                                                             \
+    }
 
 // The factory presets in list order; the menu below groups them by this order.
 const FactoryResource factoryResources[] = {

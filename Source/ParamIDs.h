@@ -30,10 +30,9 @@ inline constexpr const char* output = "OUTPUT";
 inline constexpr const char* stop = "STOP";
 
 inline constexpr int count = 24;
-inline constexpr const char* all[count] = {chew,   depth,    shift,    magnetosis, drive,   drops,
-                                           azimuth, bias,    hp,       tone,       lp,      phase,
-                                           mix,    speaker,  speed,    randFreq,   randHold, randDepth,
-                                           amRate, amDepth,  stereo,   input,      output,  stop};
+inline constexpr const char* all[count] = {
+    chew, depth,   shift, magnetosis, drive,    drops,     azimuth, bias,    hp,     tone,  lp,     phase,
+    mix,  speaker, speed, randFreq,   randHold, randDepth, amRate,  amDepth, stereo, input, output, stop};
 
 // Flat indices the mapping and the editor read directly.
 inline constexpr int driveIndex = 4;

@@ -9,7 +9,7 @@ void ParameterMapping::ZoneSlots::set(float value) const noexcept
 
 void ParameterMapping::ZoneSlots::set(int instance, float value) const noexcept
 {
-    if (auto* zone = zones[(size_t) instance])
+    if (auto* zone = zones[(size_t)instance])
         *zone = value;
 }
 
@@ -17,29 +17,20 @@ template <typename Wrapper>
 ParameterMapping::ZoneSlots ParameterMapping::bind(Wrapper& wrapper, const char* label)
 {
     ZoneSlots slots;
-    for (int i = 0; i < juce::jmin(Wrapper::numInstances, (int) slots.zones.size()); ++i)
-        slots.zones[(size_t) i] = wrapper.getZoneMap(i).getParamZone(label);
+    for (int i = 0; i < juce::jmin(Wrapper::numInstances, (int)slots.zones.size()); ++i)
+        slots.zones[(size_t)i] = wrapper.getZoneMap(i).getParamZone(label);
     return slots;
 }
 
 ParameterMapping::ParameterMapping(SkrimbleGraph& g)
-    : graph(g),
-      chewAmount(bind(g.chew, ChewZones::amount)),
-      chewDepth(bind(g.chew, ChewZones::depth)),
-      chewFreq(bind(g.chew, ChewZones::freq)),
-      chewRandFreq(bind(g.chew, ChewZones::randFreq)),
-      chewRandHold(bind(g.chew, ChewZones::randHold)),
-      chewRandDepth(bind(g.chew, ChewZones::randDepth)),
-      amFreq(bind(g.chew, ChewZones::amFreq)),
-      amDepth(bind(g.chew, ChewZones::amDepth)),
-      shift(bind(g.shift, ShiftZones::shift)),
-      warp(bind(g.warp, WarpZones::warp)),
-      toneHP(bind(g.tone, ToneZones::hp)),
-      toneLP(bind(g.tone, ToneZones::lp)),
-      toneTilt(bind(g.tone, ToneZones::tone)),
-      tonePhase(bind(g.tone, ToneZones::phase)),
-      speakerBypass(bind(g.speaker, SpeakerZones::bypass)),
-      stop(bind(g.tapeStop, TapeStopZones::stop))
+    : graph(g), chewAmount(bind(g.chew, ChewZones::amount)), chewDepth(bind(g.chew, ChewZones::depth)),
+      chewFreq(bind(g.chew, ChewZones::freq)), chewRandFreq(bind(g.chew, ChewZones::randFreq)),
+      chewRandHold(bind(g.chew, ChewZones::randHold)), chewRandDepth(bind(g.chew, ChewZones::randDepth)),
+      amFreq(bind(g.chew, ChewZones::amFreq)), amDepth(bind(g.chew, ChewZones::amDepth)),
+      shift(bind(g.shift, ShiftZones::shift)), warp(bind(g.warp, WarpZones::warp)),
+      toneHP(bind(g.tone, ToneZones::hp)), toneLP(bind(g.tone, ToneZones::lp)),
+      toneTilt(bind(g.tone, ToneZones::tone)), tonePhase(bind(g.tone, ToneZones::phase)),
+      speakerBypass(bind(g.speaker, SpeakerZones::bypass)), stop(bind(g.tapeStop, TapeStopZones::stop))
 {
 }
 

@@ -66,8 +66,7 @@ private:
         void set(int instance, float value) const noexcept;
     };
 
-    template <typename Wrapper>
-    static ZoneSlots bind(Wrapper& wrapper, const char* label);
+    template <typename Wrapper> static ZoneSlots bind(Wrapper& wrapper, const char* label);
 
     SkrimbleGraph& graph;
     ZoneSlots chewAmount, chewDepth, chewFreq, chewRandFreq, chewRandHold, chewRandDepth, amFreq, amDepth;

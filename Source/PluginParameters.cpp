@@ -4,7 +4,10 @@ namespace
 {
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 
-juce::ParameterID pid(const char* id) { return {id, ParamIDs::versionHint}; }
+juce::ParameterID pid(const char* id)
+{
+    return {id, ParamIDs::versionHint};
+}
 
 void addFloat(Layout& layout, const char* id, const char* name, float min, float max, float step, float skew,
               float defaultValue, const char* unit)

@@ -28,17 +28,16 @@ constexpr bool sameId(const char* a, const char* b)
 // Flat index of a parameter ID.
 constexpr size_t indexOf(const char* id)
 {
-    for (size_t i = 0; i < (size_t) ParamIDs::count; ++i)
+    for (size_t i = 0; i < (size_t)ParamIDs::count; ++i)
         if (sameId(ParamIDs::all[i], id))
             return i;
-    return (size_t) ParamIDs::count;
+    return (size_t)ParamIDs::count;
 }
 
 // A parameter's flat index as a type, so that the ID is resolved while compiling.
-template <size_t Index>
-struct ParamAt
+template <size_t Index> struct ParamAt
 {
-    static_assert(Index < (size_t) ParamIDs::count, "unknown parameter ID");
+    static_assert(Index < (size_t)ParamIDs::count, "unknown parameter ID");
     static constexpr size_t value = Index;
 };
 
@@ -48,7 +47,8 @@ constexpr float shiftGlideMs = 50.0f;
 // that the framework's negotiation can adapt the other bus to the engine's rule (equal layouts):
 // mono in, stereo out ends with a stereo engine, which then processes both channels. Every bus
 // beyond the first stays disabled. The engine is told the rate and block size.
-void setTapeEngineBuses(VivaroriModelAudioProcessor& engine, int ins, int outs, double sampleRate, int samplesPerBlock)
+void setTapeEngineBuses(VivaroriModelAudioProcessor& engine, int ins, int outs, double sampleRate,
+                        int samplesPerBlock)
 {
     if (ins > 0 && engine.getTotalNumInputChannels() != ins)
         engine.setChannelLayoutOfBus(true, 0, juce::AudioChannelSet::canonicalChannelSet(ins));
@@ -80,14 +80,17 @@ PluginProcessor::PluginProcessor()
     parameters->state.addListener(this);
 }
 
-PluginProcessor::~PluginProcessor() { parameters->state.removeListener(this); }
+PluginProcessor::~PluginProcessor()
+{
+    parameters->state.removeListener(this);
+}
 
 void PluginProcessor::cacheParameterPointers()
 {
     for (int i = 0; i < ParamIDs::count; ++i)
     {
-        rawValues[(size_t) i] = parameters->getRawParameterValue(ParamIDs::all[i]);
-        jassert(rawValues[(size_t) i] != nullptr);
+        rawValues[(size_t)i] = parameters->getRawParameterValue(ParamIDs::all[i]);
+        jassert(rawValues[(size_t)i] != nullptr);
     }
 
     const char* tapeSectionIds[] = {ParamIDs::drive, ParamIDs::drops, ParamIDs::azimuth, ParamIDs::bias};
@@ -111,8 +114,8 @@ void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
     preparedBlockSize = samplesPerBlock;
     const int ins = getTotalNumInputChannels();
     const int outs = getTotalNumOutputChannels();
-    const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32) samplesPerBlock,
-                                      (juce::uint32) juce::jmax(1, outs)};
+    const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32)samplesPerBlock,
+                                      (juce::uint32)juce::jmax(1, outs)};
 
     graph.numIns = ins;
     graph.numOuts = outs;
@@ -134,8 +137,8 @@ void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
     graph.tapeStop.prepare(spec);
     graph.shift.setZone(ShiftZones::glide, shiftGlideMs);
 
-    graph.mixer.setWetLatency((float) juce::jlimit(0, SkrimbleGraph::maximumDryLatency,
-                                                   tapeLatency + chewDelayAtRest));
+    graph.mixer.setWetLatency(
+        (float)juce::jlimit(0, SkrimbleGraph::maximumDryLatency, tapeLatency + chewDelayAtRest));
     setLatencySamples(tapeLatency + chewDelayAtRest + tapeStopDelay);
 
     QVProcessor::prepareToPlay(sampleRate, samplesPerBlock);
@@ -144,7 +147,8 @@ void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 
 ChainParameterValues PluginProcessor::readParameterValues() const noexcept
 {
-    auto raw = [this](auto index) { return rawValues[decltype(index)::value]->load(std::memory_order_relaxed); };
+    auto raw = [this](auto index)
+    { return rawValues[decltype(index)::value]->load(std::memory_order_relaxed); };
     auto normalised = [this](size_t i) { return tapeSectionParameters[i]->getValue(); };
 
     ChainParameterValues v;
@@ -188,7 +192,8 @@ void PluginProcessor::applyTapeEngineParameters(const TapeEngineWrites& writes) 
     // value is not sent again.
     const auto& engineParameters = graph.tapeModel.getParameters();
     for (const auto& write : writes.writes)
-        if (auto* parameter = engineParameters[write.index]; parameter != nullptr && parameter->getValue() != write.value)
+        if (auto* parameter = engineParameters[write.index];
+            parameter != nullptr && parameter->getValue() != write.value)
             parameter->setValueNotifyingHost(write.value);
 }
 
@@ -237,8 +242,8 @@ void PluginProcessor::processChunk(juce::AudioBuffer<float>& buffer)
         buffer.copyFrom(1, 0, buffer, 0, 0, numSamples);
 
     // The chain's channel count never exceeds what was prepared.
-    const auto channels = (size_t) juce::jmin(buffer.getNumChannels(), juce::jmax(1, graph.numOuts));
-    juce::dsp::AudioBlock<float> block(buffer.getArrayOfWritePointers(), channels, (size_t) numSamples);
+    const auto channels = (size_t)juce::jmin(buffer.getNumChannels(), juce::jmax(1, graph.numOuts));
+    juce::dsp::AudioBlock<float> block(buffer.getArrayOfWritePointers(), channels, (size_t)numSamples);
     juce::dsp::ProcessContextReplacing<float> context(block);
 
     graph.mixer.pushDrySamples(block);
@@ -248,7 +253,7 @@ void PluginProcessor::processChunk(juce::AudioBuffer<float>& buffer)
     graph.inputGain.process(context);
     {
         juce::ScopedNoDenormals tapeNoDenormals;
-        juce::AudioBuffer<float> tapeView(buffer.getArrayOfWritePointers(), (int) channels, numSamples);
+        juce::AudioBuffer<float> tapeView(buffer.getArrayOfWritePointers(), (int)channels, numSamples);
         graph.tapeModel.processAudioBlock(tapeView);
     }
     graph.driveCompGain.process(context);
@@ -277,7 +282,10 @@ void PluginProcessor::reset()
     QVProcessor::reset();
 }
 
-juce::AudioProcessorEditor* PluginProcessor::createEditor() { return QVProcessor::createEditor(); }
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return QVProcessor::createEditor();
+}
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
@@ -303,4 +311,7 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     sideOpen = readFlag(StateIDs::sideOpen);
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new PluginProcessor(); }
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PluginProcessor();
+}

@@ -16,24 +16,26 @@ constexpr int blocksPerIteration = 94; // about one second of audio
 /** A second of stereo material: two detuned tones and a little noise, at a moderate level. */
 juce::AudioBuffer<float> makeMaterial()
 {
-    juce::AudioBuffer<float> material (2, benchBlock * blocksPerIteration);
-    juce::Random random (5);
+    juce::AudioBuffer<float> material(2, benchBlock * blocksPerIteration);
+    juce::Random random(5);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < material.getNumSamples(); ++i)
         {
             const auto t = i / benchRate;
-            material.setSample (ch, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * (110.0 + ch) * t)
-                                                + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 1750.0 * t))
-                                           + 0.02f * (random.nextFloat() - 0.5f));
+            material.setSample(ch, i,
+                               (float)(0.3 * std::sin(juce::MathConstants<double>::twoPi * (110.0 + ch) * t) +
+                                       0.2 * std::sin(juce::MathConstants<double>::twoPi * 1750.0 * t)) +
+                                   0.02f * (random.nextFloat() - 0.5f));
         }
     return material;
 }
 
-/** Runs the processor over the material each iteration; reports ns per stereo frame and the real-time factor. */
-void runProcessor (benchmark::State& state, juce::AudioProcessor& processor)
+/** Runs the processor over the material each iteration; reports ns per stereo frame and the real-time factor.
+ */
+void runProcessor(benchmark::State& state, juce::AudioProcessor& processor)
 {
     const auto material = makeMaterial();
-    juce::AudioBuffer<float> block (2, benchBlock);
+    juce::AudioBuffer<float> block(2, benchBlock);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
@@ -41,59 +43,62 @@ void runProcessor (benchmark::State& state, juce::AudioProcessor& processor)
         for (int b = 0; b < blocksPerIteration; ++b)
         {
             for (int ch = 0; ch < 2; ++ch)
-                block.copyFrom (ch, 0, material, ch, b * benchBlock, benchBlock);
-            processor.processBlock (block, midi);
+                block.copyFrom(ch, 0, material, ch, b * benchBlock, benchBlock);
+            processor.processBlock(block, midi);
         }
-        benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::DoNotOptimize(block.getReadPointer(0));
     }
 
-    const auto frames = (double) state.iterations() * blocksPerIteration * benchBlock;
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] = benchmark::Counter (frames / benchRate, benchmark::Counter::kIsRate);
+    const auto frames = (double)state.iterations() * blocksPerIteration * benchBlock;
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter(frames / benchRate, benchmark::Counter::kIsRate);
 }
 
-/** The tape engine alone at its defaults: hysteresis at 2x with its oversampling, mid/side, latency and dry path. */
-void BM_TapeEngine (benchmark::State& state)
+/** The tape engine alone at its defaults: hysteresis at 2x with its oversampling, mid/side, latency and dry
+ * path. */
+void BM_TapeEngine(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     VivaroriModelAudioProcessor engine;
-    engine.prepareToPlay (benchRate, benchBlock);
-    runProcessor (state, engine);
+    engine.prepareToPlay(benchRate, benchBlock);
+    runProcessor(state, engine);
 }
-BENCHMARK (BM_TapeEngine)->Unit (benchmark::kMillisecond);
+BENCHMARK(BM_TapeEngine)->Unit(benchmark::kMillisecond);
 
 /** The whole plug-in through its processor at the default settings. */
-void BM_WholePlugin (benchmark::State& state)
+void BM_WholePlugin(benchmark::State& state)
 {
     // Keep the run away from the user's folder and the network.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("skrimble-bench-home");
+    const auto home =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("skrimble-bench-home");
     home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("SKRIMBLE_UPDATE_URL", "off", 1);
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv("SKRIMBLE_UPDATE_URL", "off", 1);
 
     juce::ScopedJuceInitialiser_GUI juce;
     PluginProcessor plugin;
-    plugin.setRateAndBufferSizeDetails (benchRate, benchBlock);
-    plugin.prepareToPlay (benchRate, benchBlock);
-    runProcessor (state, plugin);
+    plugin.setRateAndBufferSizeDetails(benchRate, benchBlock);
+    plugin.prepareToPlay(benchRate, benchBlock);
+    runProcessor(state, plugin);
 }
-BENCHMARK (BM_WholePlugin)->Unit (benchmark::kMillisecond);
+BENCHMARK(BM_WholePlugin)->Unit(benchmark::kMillisecond);
 
 /** The tape engine with the neural state-transition solver ("STN") in place of RK2. */
-void BM_TapeEngineSTN (benchmark::State& state)
+void BM_TapeEngineSTN(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     VivaroriModelAudioProcessor engine;
-    auto* mode = engine.getVTS().getParameter (TapeParamIDs::mode);
-    mode->setValueNotifyingHost (mode->convertTo0to1 (4.0f)); // "STN"
-    engine.prepareToPlay (benchRate, benchBlock);
-    runProcessor (state, engine);
+    auto* mode = engine.getVTS().getParameter(TapeParamIDs::mode);
+    mode->setValueNotifyingHost(mode->convertTo0to1(4.0f)); // "STN"
+    engine.prepareToPlay(benchRate, benchBlock);
+    runProcessor(state, engine);
 }
-BENCHMARK (BM_TapeEngineSTN)->Unit (benchmark::kMillisecond);
+BENCHMARK(BM_TapeEngineSTN)->Unit(benchmark::kMillisecond);
 
 /** A new stereo engine's first preparation: it builds two hysteresis states, each of which loads
     its grid of 231 networks on eleven threads. */
-void BM_FirstPrepareEngine (benchmark::State& state)
+void BM_FirstPrepareEngine(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     for (auto _ : state)
@@ -101,21 +106,21 @@ void BM_FirstPrepareEngine (benchmark::State& state)
         state.PauseTiming();
         auto engine = std::make_unique<VivaroriModelAudioProcessor>();
         state.ResumeTiming();
-        engine->prepareToPlay (benchRate, benchBlock);
+        engine->prepareToPlay(benchRate, benchBlock);
         state.PauseTiming();
         engine.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK (BM_FirstPrepareEngine)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstPrepareEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /** Preparing an engine: oversampler bank, two hysteresis states, delay lines. */
-void BM_PrepareEngine (benchmark::State& state)
+void BM_PrepareEngine(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     VivaroriModelAudioProcessor engine;
     for (auto _ : state)
-        engine.prepareToPlay (benchRate, benchBlock);
+        engine.prepareToPlay(benchRate, benchBlock);
 }
-BENCHMARK (BM_PrepareEngine)->Unit (benchmark::kMillisecond);
+BENCHMARK(BM_PrepareEngine)->Unit(benchmark::kMillisecond);
 } // namespace

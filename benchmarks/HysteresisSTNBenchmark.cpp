@@ -9,38 +9,38 @@
 
 // Preparing a stereo engine builds two hysteresis states, one after the other, each loading its
 // grid of 231 networks from the compiled-in weight files on eleven threads.
-static void BM_STNLoadStereoGrids (benchmark::State& state)
+static void BM_STNLoadStereoGrids(benchmark::State& state)
 {
     for (auto _ : state)
     {
         auto left = std::make_unique<HysteresisSTN>();
         auto right = std::make_unique<HysteresisSTN>();
-        benchmark::DoNotOptimize (left->networks[10][20].get<4>().getBias (0));
-        benchmark::DoNotOptimize (right->networks[0][0].get<4>().getBias (0));
+        benchmark::DoNotOptimize(left->networks[10][20].get<4>().getBias(0));
+        benchmark::DoNotOptimize(right->networks[0][0].get<4>().getBias(0));
     }
 }
-BENCHMARK (BM_STNLoadStereoGrids)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_STNLoadStereoGrids)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One oversampled sample of a channel pair in the neural mode: two network passes.
-static void BM_STNSolvePair (benchmark::State& state)
+static void BM_STNSolvePair(benchmark::State& state)
 {
     using Batch = xsimd::batch<double, xsimd::sse4_1>;
     auto stn = std::make_unique<HysteresisSTN>();
-    stn->selectNetwork (0.864, 0.6923);
-    stn->setSampleRate (96000.0);
+    stn->selectNetwork(0.864, 0.6923);
+    stn->setSampleRate(96000.0);
 
-    Batch M (0.0), prevH (0.0), prevHd (0.0);
+    Batch M(0.0), prevH(0.0), prevHd(0.0);
     double phase = 0.0;
     for (auto _ : state)
     {
-        const Batch H (0.5 * std::sin (phase));
+        const Batch H(0.5 * std::sin(phase));
         const Batch Hd = (H - prevH) * (1.75 * 96000.0) - prevHd * 0.75;
-        M = stn->solve (H, Hd, prevH, prevHd, M, 0.415);
+        M = stn->solve(H, Hd, prevH, prevHd, M, 0.415);
         prevH = H;
         prevHd = Hd;
         phase += 0.0654;
-        benchmark::DoNotOptimize (M);
+        benchmark::DoNotOptimize(M);
     }
-    state.SetItemsProcessed (state.iterations());
+    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK (BM_STNSolvePair);
+BENCHMARK(BM_STNSolvePair);

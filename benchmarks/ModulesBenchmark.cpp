@@ -57,12 +57,11 @@ BenchChain& chain()
 
 void reportPerFrame(benchmark::State& state)
 {
-    state.counters["per_frame"] = benchmark::Counter((double) state.iterations() * benchBlock,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] = benchmark::Counter(
+        (double)state.iterations() * benchBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-template <typename Select>
-void runModule(benchmark::State& state, Select select)
+template <typename Select> void runModule(benchmark::State& state, Select select)
 {
     auto& c = chain();
     auto& wrapper = select(c.processor->graph);
@@ -79,12 +78,36 @@ void runModule(benchmark::State& state, Select select)
     reportPerFrame(state);
 }
 
-void BM_Chew(benchmark::State& s) { runModule(s, [](SkrimbleGraph& g) -> auto& { return g.chew; }); }
-void BM_Warp(benchmark::State& s) { runModule(s, [](SkrimbleGraph& g) -> auto& { return g.warp; }); }
-void BM_Shift(benchmark::State& s) { runModule(s, [](SkrimbleGraph& g) -> auto& { return g.shift; }); }
-void BM_Tone(benchmark::State& s) { runModule(s, [](SkrimbleGraph& g) -> auto& { return g.tone; }); }
-void BM_Speaker(benchmark::State& s) { runModule(s, [](SkrimbleGraph& g) -> auto& { return g.speaker; }); }
-void BM_TapeStop(benchmark::State& s) { runModule(s, [](SkrimbleGraph& g) -> auto& { return g.tapeStop; }); }
+void BM_Chew(benchmark::State& s)
+{
+    runModule(
+        s, [](SkrimbleGraph & g) -> auto& { return g.chew; });
+}
+void BM_Warp(benchmark::State& s)
+{
+    runModule(
+        s, [](SkrimbleGraph & g) -> auto& { return g.warp; });
+}
+void BM_Shift(benchmark::State& s)
+{
+    runModule(
+        s, [](SkrimbleGraph & g) -> auto& { return g.shift; });
+}
+void BM_Tone(benchmark::State& s)
+{
+    runModule(
+        s, [](SkrimbleGraph & g) -> auto& { return g.tone; });
+}
+void BM_Speaker(benchmark::State& s)
+{
+    runModule(
+        s, [](SkrimbleGraph & g) -> auto& { return g.speaker; });
+}
+void BM_TapeStop(benchmark::State& s)
+{
+    runModule(
+        s, [](SkrimbleGraph & g) -> auto& { return g.tapeStop; });
+}
 
 void BM_WholeChainBlock(benchmark::State& state)
 {

@@ -32,7 +32,8 @@ std::uint32_t hashOf(const std::string& name)
 {
     std::uint32_t hash = 0;
     for (const char c : name)
-        hash = 31u * hash + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+        hash =
+            31u * hash + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
     return hash;
 }
 
@@ -108,7 +109,8 @@ std::string header(const std::string& ns, const std::vector<Resource>& resources
     return out.str();
 }
 
-std::string tableSource(const std::string& ns, const std::string& headerName, const std::vector<Resource>& resources)
+std::string tableSource(const std::string& ns, const std::string& headerName,
+                        const std::vector<Resource>& resources)
 {
     std::ostringstream out;
     out << "// Generated resource table " << ns << ".\n#include \"" << headerName << "\"\n\n"

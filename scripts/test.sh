@@ -8,6 +8,9 @@ bash scripts/install-deps.sh
 source scripts/env.sh
 ccache --zero-stats > /dev/null || true
 
+echo "== Code format"
+bash scripts/check-format.sh
+
 echo "== Release build and tests"
 skrimble_configure build -DCMAKE_BUILD_TYPE=Release
 skrimble_build build

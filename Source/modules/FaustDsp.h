@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 #if defined(__SSE__) || defined(_M_X64) || defined(_M_IX86)
- #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 #ifndef FAUSTFLOAT
- #define FAUSTFLOAT float
+#define FAUSTFLOAT float
 #endif
 
 #pragma push_macro("dsp")
@@ -23,12 +23,12 @@
 #define dsp dspFaust
 #define ScopedNoDenormals FaustScopedNoDenormals
 #if defined(__GNUC__)
- #pragma GCC diagnostic push
- #pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 #endif
 #include <faust/dsp/dsp.h>
 #if defined(__GNUC__)
- #pragma GCC diagnostic pop
+#pragma GCC diagnostic pop
 #endif
 #undef dsp
 #undef ScopedNoDenormals

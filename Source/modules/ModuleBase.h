@@ -8,19 +8,18 @@
     tables overrides init), instanceInit as constants, zone defaults and cleared state, and
     clone. Derived keeps its rate in `sampleRate` when computing its constants.
 */
-template <typename Derived, int Inputs, int Outputs>
-class ModuleBase : public dspFaust
+template <typename Derived, int Inputs, int Outputs> class ModuleBase : public dspFaust
 {
 public:
     int getNumInputs() override { return Inputs; }
     int getNumOutputs() override { return Outputs; }
     int getSampleRate() override { return sampleRate; }
 
-    void init (int rate) override { instanceInit (rate); }
+    void init(int rate) override { instanceInit(rate); }
 
-    void instanceInit (int rate) override
+    void instanceInit(int rate) override
     {
-        instanceConstants (rate);
+        instanceConstants(rate);
         instanceResetUserInterface();
         instanceClear();
     }

@@ -17,9 +17,9 @@ namespace skrimble::blocks
 constexpr int maxModuleRate = 192000;
 
 /** The rate every module constant is computed from: the integer rate clamped to 1..192000. */
-inline float clampedRate (int sampleRate) noexcept
+inline float clampedRate(int sampleRate) noexcept
 {
-    return static_cast<float> (std::min (std::max (sampleRate, 1), maxModuleRate));
+    return static_cast<float>(std::min(std::max(sampleRate, 1), maxModuleRate));
 }
 
 //==============================================================================
@@ -30,18 +30,18 @@ constexpr std::uint32_t lcgIncrement = 12345u;
 constexpr float twoToMinus31 = 4.656612873077393e-10f; // 2^-31
 
 /** Reads a 32-bit generator state as the two's-complement integer it stands for. */
-inline std::int32_t asSigned (std::uint32_t state) noexcept
+inline std::int32_t asSigned(std::uint32_t state) noexcept
 {
     std::int32_t value;
-    std::memcpy (&value, &state, sizeof (value));
+    std::memcpy(&value, &state, sizeof(value));
     return value;
 }
 
 /** Uniform noise: advances the state (state * 1103515245 + 12345) and returns it scaled to [-1, 1). */
-inline float uniformNoise (std::uint32_t& state) noexcept
+inline float uniformNoise(std::uint32_t& state) noexcept
 {
     state = state * lcgMultiplier + lcgIncrement;
-    return static_cast<float> (asSigned (state)) * twoToMinus31;
+    return static_cast<float>(asSigned(state)) * twoToMinus31;
 }
 
 /**
@@ -49,7 +49,7 @@ inline float uniformNoise (std::uint32_t& state) noexcept
     summed as floats in the order produced; the state becomes the twelfth y. The sum is
     not scaled (its standard deviation is about 2^32).
 */
-inline float gaussianSum12 (std::uint32_t& state) noexcept
+inline float gaussianSum12(std::uint32_t& state) noexcept
 {
     auto y = state;
     float sum = 0.0f;
@@ -57,7 +57,7 @@ inline float gaussianSum12 (std::uint32_t& state) noexcept
     for (int i = 0; i < 12; ++i)
     {
         y = (y + lcgIncrement) * lcgMultiplier;
-        sum += static_cast<float> (asSigned (y));
+        sum += static_cast<float>(asSigned(y));
     }
 
     state = y;
@@ -68,9 +68,15 @@ inline float gaussianSum12 (std::uint32_t& state) noexcept
 // Phasors, triggers, holders
 
 /** v - floor(v): wraps a phase into [0, 1) from either side. */
-inline float wrapPhase (float v) noexcept { return v - std::floor (v); }
+inline float wrapPhase(float v) noexcept
+{
+    return v - std::floor(v);
+}
 
-inline float signOf (float v) noexcept { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+inline float signOf(float v) noexcept
+{
+    return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
+}
 
 /**
     Holds the largest recent input for a given number of samples: a new input at least as
@@ -81,9 +87,9 @@ struct PeakHolder
     float held = 0.0f;
     std::uint32_t counter = 0;
 
-    float process (float in, float holdSamples) noexcept
+    float process(float in, float holdSamples) noexcept
     {
-        if (held <= in || holdSamples <= static_cast<float> (counter))
+        if (held <= in || holdSamples <= static_cast<float>(counter))
         {
             counter = 0;
             held = in;
@@ -98,44 +104,43 @@ struct PeakHolder
 };
 
 /** Moves value toward target by at most step: up by step while that stays below, else down (not past it). */
-inline float rampTowards (float value, float target, float step) noexcept
+inline float rampTowards(float value, float target, float step) noexcept
 {
     const float up = value + step;
-    return up < target ? up : std::max (value - step, target);
+    return up < target ? up : std::max(value - step, target);
 }
 
 //==============================================================================
 // Delay lines
 
 /** A power-of-two circular buffer written at an unsigned position that wraps. */
-template <std::size_t Size>
-struct DelayBuffer
+template <std::size_t Size> struct DelayBuffer
 {
-    static_assert ((Size & (Size - 1)) == 0, "the size must be a power of two");
-    static constexpr std::uint32_t mask = static_cast<std::uint32_t> (Size - 1);
+    static_assert((Size & (Size - 1)) == 0, "the size must be a power of two");
+    static constexpr std::uint32_t mask = static_cast<std::uint32_t>(Size - 1);
 
-    std::array<float, Size> line {};
+    std::array<float, Size> line{};
 
-    void clear() noexcept { line.fill (0.0f); }
+    void clear() noexcept { line.fill(0.0f); }
 
-    void write (std::uint32_t position, float x) noexcept { line[position & mask] = x; }
+    void write(std::uint32_t position, float x) noexcept { line[position & mask] = x; }
 
     /** The sample written `delay` steps before `position` (delay taken modulo the size). */
-    float at (std::uint32_t position, int delay) const noexcept
+    float at(std::uint32_t position, int delay) const noexcept
     {
-        return line[(position - static_cast<std::uint32_t> (delay)) & mask];
+        return line[(position - static_cast<std::uint32_t>(delay)) & mask];
     }
 
     /**
         Linear read at a fractional delay t >= 0: k = trunc(t), f = t - floor(t),
         (1 - f) * at(min(max(k, 0), cap + 1)) + f * at(min(k, cap) + 1).
     */
-    float readLinear (std::uint32_t position, float t, int cap) const noexcept
+    float readLinear(std::uint32_t position, float t, int cap) const noexcept
     {
-        const int k = toIndex (t);
-        const float f = t - std::floor (t);
-        return (1.0f - f) * at (position, std::min (std::max (k, 0), cap + 1))
-               + f * at (position, std::min (k, cap) + 1);
+        const int k = toIndex(t);
+        const float f = t - std::floor(t);
+        return (1.0f - f) * at(position, std::min(std::max(k, 0), cap + 1)) +
+               f * at(position, std::min(k, cap) + 1);
     }
 
     /**
@@ -143,24 +148,24 @@ struct DelayBuffer
         fractional position: u = t - 1.999995, taps at delays clamp(trunc(u) + i, 0, cap)
         for i = 0..5, evaluated at tau = t - floor(u).
     */
-    float readLagrange (std::uint32_t position, float t, int cap) const noexcept
+    float readLagrange(std::uint32_t position, float t, int cap) const noexcept
     {
         const float u = t - 1.999995f;
-        const int v = toIndex (u);
-        const float base = std::floor (u);
+        const int v = toIndex(u);
+        const float base = std::floor(u);
 
         float taps[6];
         for (int i = 0; i < 6; ++i)
-            taps[i] = at (position, std::min (std::max (v + i, 0), cap));
+            taps[i] = at(position, std::min(std::max(v + i, 0), cap));
 
-        return lagrange6 (taps, t, base);
+        return lagrange6(taps, t, base);
     }
 
     /**
         Fifth-order Lagrange interpolation of taps s0..s5 at tau = t - base (tau in [0, 5]),
         with the weights formed in single precision from 1/2, 1/3, 1/4, 1/5, 1/6, 1/24, 1/120.
     */
-    static float lagrange6 (const float* s, float t, float base) noexcept
+    static float lagrange6(const float* s, float t, float base) noexcept
     {
         const float t1 = t + (-1.0f - base);
         const float t2 = t + (-2.0f - base);
@@ -172,7 +177,8 @@ struct DelayBuffer
         const float t12 = t1 * t2;
         const float t123 = t12 * t3;
 
-        const float w0 = (0.0f - t1) * (0.0f - 0.5f * t2) * (0.0f - 0.33333334f * t3) * (0.0f - 0.25f * t4) * (0.0f - 0.2f * t5);
+        const float w0 = (0.0f - t1) * (0.0f - 0.5f * t2) * (0.0f - 0.33333334f * t3) * (0.0f - 0.25f * t4) *
+                         (0.0f - 0.2f * t5);
         const float w1 = (0.0f - t2) * (0.0f - 0.5f * t3) * (0.0f - 0.33333334f * t4) * (0.0f - 0.25f * t5);
         const float w2 = 0.5f * t1 * (0.0f - t3) * (0.0f - 0.5f * t4) * (0.0f - 0.33333334f * t5);
         const float w3 = 0.16666667f * t12 * (0.0f - t4) * (0.0f - 0.5f * t5);
@@ -184,11 +190,11 @@ struct DelayBuffer
 
 private:
     /** Truncation toward zero, saturated, so that any float (even inf or NaN) gives a usable index. */
-    static int toIndex (float t) noexcept
+    static int toIndex(float t) noexcept
     {
-        if (! (t > -1.0e9f))
+        if (!(t > -1.0e9f))
             return t != t ? 0 : -1000000000;
-        return t < 1.0e9f ? static_cast<int> (t) : 1000000000;
+        return t < 1.0e9f ? static_cast<int>(t) : 1000000000;
     }
 };
 
@@ -209,7 +215,7 @@ struct BiquadState
 {
     float v1 = 0.0f, v2 = 0.0f;
 
-    float process (const BiquadCoefficients& c, float u) noexcept
+    float process(const BiquadCoefficients& c, float u) noexcept
     {
         const float v = u - (c.a1 * v1 + c.a2 * v2);
         const float y = c.b0 * v + c.b1 * v1 + c.b2 * v2;
@@ -225,7 +231,7 @@ struct BiquadState
     sections of a fourth-order Butterworth; 1: the quadratic factor of a third-order one).
     With D = k^2 + delta k + 1: b = (1, 2, 1) / D, a1 = 2 (1 - k^2) / D, a2 = (k^2 - delta k + 1) / D.
 */
-inline BiquadCoefficients butterworthLowPass (float k, float damping) noexcept
+inline BiquadCoefficients butterworthLowPass(float k, float damping) noexcept
 {
     const float k2 = k * k;
     const float d = k2 + damping * k + 1.0f;
@@ -239,9 +245,9 @@ inline BiquadCoefficients butterworthLowPass (float k, float damping) noexcept
 }
 
 /** The high-pass counterpart of butterworthLowPass: b = (k^2, -2 k^2, k^2) / D, same a1 and a2. */
-inline BiquadCoefficients butterworthHighPass (float k, float damping) noexcept
+inline BiquadCoefficients butterworthHighPass(float k, float damping) noexcept
 {
-    auto c = butterworthLowPass (k, damping);
+    auto c = butterworthLowPass(k, damping);
     const float k2 = k * k;
     const float d = k2 + damping * k + 1.0f;
     c.b0 = k2 / d;
@@ -250,10 +256,11 @@ inline BiquadCoefficients butterworthHighPass (float k, float damping) noexcept
     return c;
 }
 
-/** 1 / tan(pi f / rate) with the corner held below half the rate (at most 0.49 of it), where the sections stay stable. */
-inline float prewarpedCorner (float frequency, float rate) noexcept
+/** 1 / tan(pi f / rate) with the corner held below half the rate (at most 0.49 of it), where the sections
+ * stay stable. */
+inline float prewarpedCorner(float frequency, float rate) noexcept
 {
-    return 1.0f / std::tan (3.1415927f / rate * std::min (frequency, 0.49f * rate));
+    return 1.0f / std::tan(3.1415927f / rate * std::min(frequency, 0.49f * rate));
 }
 
 } // namespace skrimble::blocks

@@ -35,17 +35,17 @@ public:
         float* value = nullptr;
         std::atomic<float>* shared = nullptr;
 
-        void set (float v) const noexcept
+        void set(float v) const noexcept
         {
             if (shared != nullptr)
-                shared->store (v, std::memory_order_relaxed);
+                shared->store(v, std::memory_order_relaxed);
             else
                 *value = v;
         }
 
         float get() const noexcept
         {
-            return shared != nullptr ? shared->load (std::memory_order_relaxed) : *value;
+            return shared != nullptr ? shared->load(std::memory_order_relaxed) : *value;
         }
     };
 
@@ -54,66 +54,69 @@ public:
     MapUI() = default;
     ~MapUI() override = default;
 
-    MapUI (const MapUI&) = delete;
-    MapUI& operator= (const MapUI&) = delete;
+    MapUI(const MapUI&) = delete;
+    MapUI& operator=(const MapUI&) = delete;
 
     //==============================================================================
     // Layout: boxes only contribute their labels to the paths.
-    void openTabBox (const char* label) override { pushLabel (label); }
-    void openHorizontalBox (const char* label) override { pushLabel (label); }
-    void openVerticalBox (const char* label) override { pushLabel (label); }
+    void openTabBox(const char* label) override { pushLabel(label); }
+    void openHorizontalBox(const char* label) override { pushLabel(label); }
+    void openVerticalBox(const char* label) override { pushLabel(label); }
     void closeBox() override { popLabel(); }
 
     // Controls and outputs: all become zones.
-    void addButton (const char* label, FAUSTFLOAT* zone) override { addZone (label, { zone, nullptr }); }
-    void addCheckButton (const char* label, FAUSTFLOAT* zone) override { addZone (label, { zone, nullptr }); }
-    void addVerticalSlider (const char* label, FAUSTFLOAT* zone, FAUSTFLOAT, FAUSTFLOAT, FAUSTFLOAT, FAUSTFLOAT) override
+    void addButton(const char* label, FAUSTFLOAT* zone) override { addZone(label, {zone, nullptr}); }
+    void addCheckButton(const char* label, FAUSTFLOAT* zone) override { addZone(label, {zone, nullptr}); }
+    void addVerticalSlider(const char* label, FAUSTFLOAT* zone, FAUSTFLOAT, FAUSTFLOAT, FAUSTFLOAT,
+                           FAUSTFLOAT) override
     {
-        addZone (label, { zone, nullptr });
+        addZone(label, {zone, nullptr});
     }
-    void addHorizontalSlider (const char* label, FAUSTFLOAT* zone, FAUSTFLOAT, FAUSTFLOAT, FAUSTFLOAT, FAUSTFLOAT) override
+    void addHorizontalSlider(const char* label, FAUSTFLOAT* zone, FAUSTFLOAT, FAUSTFLOAT, FAUSTFLOAT,
+                             FAUSTFLOAT) override
     {
-        addZone (label, { zone, nullptr });
+        addZone(label, {zone, nullptr});
     }
-    void addNumEntry (const char* label, FAUSTFLOAT* zone, FAUSTFLOAT, FAUSTFLOAT, FAUSTFLOAT, FAUSTFLOAT) override
+    void addNumEntry(const char* label, FAUSTFLOAT* zone, FAUSTFLOAT, FAUSTFLOAT, FAUSTFLOAT,
+                     FAUSTFLOAT) override
     {
-        addZone (label, { zone, nullptr });
+        addZone(label, {zone, nullptr});
     }
-    void addHorizontalBargraph (const char* label, FAUSTFLOAT* zone, FAUSTFLOAT, FAUSTFLOAT) override
+    void addHorizontalBargraph(const char* label, FAUSTFLOAT* zone, FAUSTFLOAT, FAUSTFLOAT) override
     {
-        addZone (label, { zone, nullptr });
+        addZone(label, {zone, nullptr});
     }
-    void addVerticalBargraph (const char* label, FAUSTFLOAT* zone, FAUSTFLOAT, FAUSTFLOAT) override
+    void addVerticalBargraph(const char* label, FAUSTFLOAT* zone, FAUSTFLOAT, FAUSTFLOAT) override
     {
-        addZone (label, { zone, nullptr });
+        addZone(label, {zone, nullptr});
     }
-    void addSoundfile (const char*, const char*, Soundfile**) override {}
+    void addSoundfile(const char*, const char*, Soundfile**) override {}
 
     /** Registers an output zone that another thread reads while the audio thread writes it. */
-    void addSharedBargraph (const char* label, std::atomic<float>* zone, float /*min*/, float /*max*/)
+    void addSharedBargraph(const char* label, std::atomic<float>* zone, float /*min*/, float /*max*/)
     {
-        addZone (label, { nullptr, zone });
+        addZone(label, {nullptr, zone});
     }
 
     //==============================================================================
     /** Finds a zone by path, then by label; nullptr if it is in neither map. */
-    const Zone* findZone (std::string_view name) const noexcept
+    const Zone* findZone(std::string_view name) const noexcept
     {
-        if (auto it = pathMap.find (name); it != pathMap.end())
+        if (auto it = pathMap.find(name); it != pathMap.end())
             return &it->second;
 
-        if (auto it = labelMap.find (name); it != labelMap.end())
+        if (auto it = labelMap.find(name); it != labelMap.end())
             return &it->second;
 
         return nullptr;
     }
 
     /** Stores the value unchanged in the named zone; returns false (and does nothing) if not found. */
-    bool setParamValue (std::string_view name, float value) const noexcept
+    bool setParamValue(std::string_view name, float value) const noexcept
     {
-        if (auto* zone = findZone (name))
+        if (auto* zone = findZone(name))
         {
-            zone->set (value);
+            zone->set(value);
             return true;
         }
 
@@ -121,37 +124,37 @@ public:
     }
 
     /** The named zone's current value, or 0 when no zone has that name. */
-    float getParamValue (std::string_view name) const noexcept
+    float getParamValue(std::string_view name) const noexcept
     {
-        if (auto* zone = findZone (name))
+        if (auto* zone = findZone(name))
             return zone->get();
 
         return 0.0f;
     }
 
     /** Address of a plain (not shared) zone, or nullptr. */
-    float* getParamZone (std::string_view name) const noexcept
+    float* getParamZone(std::string_view name) const noexcept
     {
-        auto* zone = findZone (name);
+        auto* zone = findZone(name);
         return zone != nullptr ? zone->value : nullptr;
     }
 
     /** The atomic of a shared zone, or nullptr. */
-    std::atomic<float>* getSharedZone (std::string_view name) const noexcept
+    std::atomic<float>* getSharedZone(std::string_view name) const noexcept
     {
-        auto* zone = findZone (name);
+        auto* zone = findZone(name);
         return zone != nullptr ? zone->shared : nullptr;
     }
 
-    int getParamsCount() const noexcept { return static_cast<int> (labelMap.size()); }
+    int getParamsCount() const noexcept { return static_cast<int>(labelMap.size()); }
 
     const ZoneMap& getPathMap() const noexcept { return pathMap; }
     const ZoneMap& getLabelMap() const noexcept { return labelMap; }
 
 private:
-    void addZone (const char* label, Zone zone)
+    void addZone(const char* label, Zone zone)
     {
-        pathMap[buildPath (label)] = zone;
+        pathMap[buildPath(label)] = zone;
         labelMap[label] = zone;
     }
 
@@ -162,10 +165,10 @@ private:
     Registers an output zone held in a std::atomic<float>, so that another thread can read
     it while compute writes it. Receivers other than MapUI do not see such a zone.
 */
-inline void registerSharedBargraph (UI* ui, const char* label, std::atomic<float>& zone, float min, float max)
+inline void registerSharedBargraph(UI* ui, const char* label, std::atomic<float>& zone, float min, float max)
 {
-    static_assert (std::atomic<float>::is_always_lock_free, "shared zones must be lock-free");
+    static_assert(std::atomic<float>::is_always_lock_free, "shared zones must be lock-free");
 
-    if (auto* map = dynamic_cast<MapUI*> (ui))
-        map->addSharedBargraph (label, &zone, min, max);
+    if (auto* map = dynamic_cast<MapUI*>(ui))
+        map->addSharedBargraph(label, &zone, min, max);
 }

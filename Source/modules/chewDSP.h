@@ -34,13 +34,13 @@ public:
     /** The class-wide sine table: filled once per process, on first use, thread-safely. */
     static const float* sineTable();
 
-    void buildUserInterface (UI* ui) override;
-    void init (int rate) override;
-    void instanceConstants (int rate) override;
+    void buildUserInterface(UI* ui) override;
+    void init(int rate) override;
+    void instanceConstants(int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
-    void metadata (Meta* m) override;
-    void compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
+    void metadata(Meta* m) override;
+    void compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
 private:
     // Zones
@@ -61,10 +61,9 @@ private:
     skrimble::blocks::DelayBuffer<131072> line;
 };
 
-template <typename SampleType>
-class ChewDSP : public MonoModuleWrapper<SampleType, dspChew>
+template <typename SampleType> class ChewDSP : public MonoModuleWrapper<SampleType, dspChew>
 {
 public:
     /** Writes "ChewDepth" of both instances. */
-    void setChewDepth (float value) noexcept { this->setZone (ChewZones::depth, value); }
+    void setChewDepth(float value) noexcept { this->setZone(ChewZones::depth, value); }
 };

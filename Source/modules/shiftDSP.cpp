@@ -4,26 +4,26 @@
 
 using namespace skrimble::blocks;
 
-float dspShift::usableWindow (float window) noexcept
+float dspShift::usableWindow(float window) noexcept
 {
     constexpr float maxWindow = 65536.0f;
-    return std::min (std::max (1.0f, window), maxWindow); // NaN gives 1
+    return std::min(std::max(1.0f, window), maxWindow); // NaN gives 1
 }
 
-void dspShift::buildUserInterface (UI* ui)
+void dspShift::buildUserInterface(UI* ui)
 {
-    ui->openVerticalBox (ShiftZones::root);
-    ui->addHorizontalSlider (ShiftZones::glide, &glide, 50.0f, 1.0f, 5000.0f, 1.0f);
-    ui->addHorizontalSlider (ShiftZones::window, &windowZone, 2048.0f, 50.0f, 10000.0f, 1.0f);
-    ui->addHorizontalSlider (ShiftZones::xfade, &xfade, 75.0f, 1.0f, 99.0f, 1.0f);
-    ui->addHorizontalSlider (ShiftZones::shift, &shiftZone, 0.0f, -12.0f, 12.0f, 0.01f);
+    ui->openVerticalBox(ShiftZones::root);
+    ui->addHorizontalSlider(ShiftZones::glide, &glide, 50.0f, 1.0f, 5000.0f, 1.0f);
+    ui->addHorizontalSlider(ShiftZones::window, &windowZone, 2048.0f, 50.0f, 10000.0f, 1.0f);
+    ui->addHorizontalSlider(ShiftZones::xfade, &xfade, 75.0f, 1.0f, 99.0f, 1.0f);
+    ui->addHorizontalSlider(ShiftZones::shift, &shiftZone, 0.0f, -12.0f, 12.0f, 0.01f);
     ui->closeBox();
 }
 
-void dspShift::instanceConstants (int rate)
+void dspShift::instanceConstants(int rate)
 {
     sampleRate = rate;
-    fs = clampedRate (rate);
+    fs = clampedRate(rate);
     period = 1.0f / fs;
     smoothIn = 44.1f / fs;
     smoothPole = 1.0f - smoothIn;
@@ -44,24 +44,24 @@ void dspShift::instanceClear()
     line.clear();
 }
 
-void dspShift::metadata (Meta* m)
+void dspShift::metadata(Meta* m)
 {
-    m->declare ("name", ShiftZones::root);
+    m->declare("name", ShiftZones::root);
 }
 
-void dspShift::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
+void dspShift::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 {
     const float* in = inputs[0];
     float* out = outputs[0];
 
-    constexpr float twelfth = static_cast<float> (1.0 / 12.0);
+    constexpr float twelfth = static_cast<float>(1.0 / 12.0);
     constexpr int readCap = 65536;
 
-    const float window = usableWindow (windowZone);
+    const float window = usableWindow(windowZone);
     const float glideSeconds = glide * 0.001f;
-    const float pole = std::fabs (glideSeconds) < std::numeric_limits<float>::epsilon()
+    const float pole = std::fabs(glideSeconds) < std::numeric_limits<float>::epsilon()
                            ? 0.0f
-                           : std::exp (-period / glideSeconds);
+                           : std::exp(-period / glideSeconds);
     const float glideIn = (1.0f - pole) * shiftZone;
     const float fadeScale = 100.0f / (xfade * window);
 
@@ -70,16 +70,16 @@ void dspShift::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
         const float x = in[i];
 
         glided = pole * glided + glideIn;
-        rawDelay = std::fmod (1.0f - std::exp2 (glided * twelfth) + rawDelay + window, window);
-        const float delay = std::max (rawDelay, 0.0f);
+        rawDelay = std::fmod(1.0f - std::exp2(glided * twelfth) + rawDelay + window, window);
+        const float delay = std::max(rawDelay, 0.0f);
 
-        line.write (writePos, x);
-        const float nearTap = line.readLagrange (writePos, delay, readCap);
-        const float farTap = line.readLagrange (writePos, delay + window, readCap);
-        const float fade = std::min (1.0f, delay * fadeScale);
+        line.write(writePos, x);
+        const float nearTap = line.readLagrange(writePos, delay, readCap);
+        const float farTap = line.readLagrange(writePos, delay + window, readCap);
+        const float fade = std::min(1.0f, delay * fadeScale);
         const float wet = fade * nearTap + (1.0f - fade) * farTap;
 
-        wetGain = smoothIn * std::min (std::fabs (glided) * 100.0f, 1.0f) + smoothPole * wetGain;
+        wetGain = smoothIn * std::min(std::fabs(glided) * 100.0f, 1.0f) + smoothPole * wetGain;
         out[i] = (1.0f - wetGain) * x + wetGain * wet;
 
         ++writePos;

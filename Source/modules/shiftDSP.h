@@ -22,15 +22,16 @@ inline constexpr const char* shift = "shift";
 class dspShift : public ModuleBase<dspShift, 1, 1>
 {
 public:
-    void buildUserInterface (UI* ui) override;
-    void instanceConstants (int rate) override;
+    void buildUserInterface(UI* ui) override;
+    void instanceConstants(int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
-    void metadata (Meta* m) override;
-    void compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
+    void metadata(Meta* m) override;
+    void compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
-    /** The window in use is kept within 1 to 65536 samples (a window of 0 would make the delay NaN for good). */
-    static float usableWindow (float window) noexcept;
+    /** The window in use is kept within 1 to 65536 samples (a window of 0 would make the delay NaN for good).
+     */
+    static float usableWindow(float window) noexcept;
 
 private:
     // Zones
@@ -45,19 +46,18 @@ private:
     skrimble::blocks::DelayBuffer<131072> line;
 };
 
-template <typename SampleType>
-class ShiftDSP : public MonoModuleWrapper<SampleType, dspShift>
+template <typename SampleType> class ShiftDSP : public MonoModuleWrapper<SampleType, dspShift>
 {
     using Base = MonoModuleWrapper<SampleType, dspShift>;
 
 public:
     /** Also sets the window to rate / 48000 * 2048 samples (in single precision, not rounded). */
-    void prepare (const juce::dsp::ProcessSpec& newSpec) override
+    void prepare(const juce::dsp::ProcessSpec& newSpec) override
     {
-        Base::prepare (newSpec);
-        setWindow (static_cast<float> (newSpec.sampleRate) / 48000.0f * 2048.0f);
+        Base::prepare(newSpec);
+        setWindow(static_cast<float>(newSpec.sampleRate) / 48000.0f * 2048.0f);
     }
 
     /** Writes "Window" of both instances. */
-    void setWindow (float value) noexcept { this->setZone (ShiftZones::window, value); }
+    void setWindow(float value) noexcept { this->setZone(ShiftZones::window, value); }
 };

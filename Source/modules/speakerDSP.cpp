@@ -14,37 +14,37 @@ constexpr float echoDamping = 1.4142135f;
 constexpr float echoCorner = 5000.0f;
 } // namespace
 
-void dspSpeaker::buildUserInterface (UI* ui)
+void dspSpeaker::buildUserInterface(UI* ui)
 {
-    ui->openVerticalBox (SpeakerZones::root);
-    ui->addCheckButton (SpeakerZones::bypass, &bypass);
-    ui->openHorizontalBox (SpeakerZones::eqBox);
-    ui->addHorizontalSlider (SpeakerZones::hp, &highPass, 350.0f, 20.0f, 2000.0f, 0.1f);
-    ui->addHorizontalSlider (SpeakerZones::lp, &lowPass, 3500.0f, 2000.0f, 20000.0f, 0.1f);
-    ui->addHorizontalSlider (SpeakerZones::gain, &gain, 4.0f, -100.0f, 100.0f, 0.1f);
-    ui->addHorizontalSlider (SpeakerZones::center, &center, 1000.0f, 20.0f, 20000.0f, 0.1f);
-    ui->addHorizontalSlider (SpeakerZones::q, &quality, 1.2f, 0.5f, 20.0f, 0.01f);
+    ui->openVerticalBox(SpeakerZones::root);
+    ui->addCheckButton(SpeakerZones::bypass, &bypass);
+    ui->openHorizontalBox(SpeakerZones::eqBox);
+    ui->addHorizontalSlider(SpeakerZones::hp, &highPass, 350.0f, 20.0f, 2000.0f, 0.1f);
+    ui->addHorizontalSlider(SpeakerZones::lp, &lowPass, 3500.0f, 2000.0f, 20000.0f, 0.1f);
+    ui->addHorizontalSlider(SpeakerZones::gain, &gain, 4.0f, -100.0f, 100.0f, 0.1f);
+    ui->addHorizontalSlider(SpeakerZones::center, &center, 1000.0f, 20.0f, 20000.0f, 0.1f);
+    ui->addHorizontalSlider(SpeakerZones::q, &quality, 1.2f, 0.5f, 20.0f, 0.01f);
     ui->closeBox();
-    ui->addHorizontalSlider (SpeakerZones::delayLeft, &delayLeft, 10.0f, 0.0f, 50.0f, 0.1f);
-    ui->addHorizontalSlider (SpeakerZones::delayRight, &delayRight, 13.0f, 0.0f, 50.0f, 0.1f);
-    ui->addHorizontalSlider (SpeakerZones::amount, &amount, 35.0f, 0.0f, 100.0f, 0.1f);
+    ui->addHorizontalSlider(SpeakerZones::delayLeft, &delayLeft, 10.0f, 0.0f, 50.0f, 0.1f);
+    ui->addHorizontalSlider(SpeakerZones::delayRight, &delayRight, 13.0f, 0.0f, 50.0f, 0.1f);
+    ui->addHorizontalSlider(SpeakerZones::amount, &amount, 35.0f, 0.0f, 100.0f, 0.1f);
     ui->closeBox();
 }
 
-void dspSpeaker::metadata (Meta* m)
+void dspSpeaker::metadata(Meta* m)
 {
-    m->declare ("name", SpeakerZones::root);
+    m->declare("name", SpeakerZones::root);
 }
 
-void dspSpeaker::instanceConstants (int rate)
+void dspSpeaker::instanceConstants(int rate)
 {
     sampleRate = rate;
-    fs = blocks::clampedRate (rate);
+    fs = blocks::clampedRate(rate);
     rampStep = 100.0f / fs;
     smoothPole = 1.0f - 44.1f / fs;
     delayIn = 0.0441f / fs;
     amountIn = 0.441f / fs;
-    echoLowPass = blocks::butterworthLowPass (blocks::prewarpedCorner (echoCorner, fs), echoDamping);
+    echoLowPass = blocks::butterworthLowPass(blocks::prewarpedCorner(echoCorner, fs), echoDamping);
 }
 
 void dspSpeaker::instanceResetUserInterface()
@@ -69,9 +69,9 @@ void dspSpeaker::Channel::clearSignal() noexcept
 bool dspSpeaker::Channel::isFinite() const noexcept
 {
     float sum = 0.0f;
-    for (auto* s : { &echo, &lowPass1, &lowPass2, &highPass1, &highPass2, &presence })
+    for (auto* s : {&echo, &lowPass1, &lowPass2, &highPass1, &highPass2, &presence})
         sum += s->v1 + s->v2;
-    return std::isfinite (sum);
+    return std::isfinite(sum);
 }
 
 void dspSpeaker::instanceClear()
@@ -84,27 +84,27 @@ void dspSpeaker::instanceClear()
     right.clearSignal();
 }
 
-float dspSpeaker::processChannel (Channel& ch, const Coefficients& c, float x, float delayTarget) noexcept
+float dspSpeaker::processChannel(Channel& ch, const Coefficients& c, float x, float delayTarget) noexcept
 {
     const float wet = 1.0f - bypassRamp;
     const float w = x * wet;
-    ch.line.write (writePos, w);
+    ch.line.write(writePos, w);
 
     ch.delay = smoothPole * ch.delay + delayTarget;
-    const float tap = ch.line.readLinear (writePos, ch.delay * fs, maxEchoDelay - 1);
-    const float echo = ch.echo.process (echoLowPass, tap * echoAmount);
+    const float tap = ch.line.readLinear(writePos, ch.delay * fs, maxEchoDelay - 1);
+    const float echo = ch.echo.process(echoLowPass, tap * echoAmount);
 
     float y = w + echo;
-    y = ch.lowPass1.process (c.lowPass1, y);
-    y = ch.lowPass2.process (c.lowPass2, y);
-    y = ch.highPass1.process (c.highPass1, y);
-    y = ch.highPass2.process (c.highPass2, y);
-    y = ch.presence.process (c.presence, y);
+    y = ch.lowPass1.process(c.lowPass1, y);
+    y = ch.lowPass2.process(c.lowPass2, y);
+    y = ch.highPass1.process(c.highPass1, y);
+    y = ch.highPass2.process(c.highPass2, y);
+    y = ch.presence.process(c.presence, y);
 
     return bypassRamp * x + wet * makeupGain * y;
 }
 
-void dspSpeaker::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
+void dspSpeaker::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 {
     if (count <= 0)
         return;
@@ -118,13 +118,13 @@ void dspSpeaker::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
     {
         // Presence peak: a boost widens the zeros, a cut the poles.
         const float peakDb = 0.08f * gain;
-        const float peakGain = std::pow (10.0f, std::abs (peakDb) / 20.0f);
-        const float f = std::min (center, 0.49f * fs);
-        const float poleWidth = (pi / fs) * f / (quality * std::sin (2.0f * pi * f / fs));
+        const float peakGain = std::pow(10.0f, std::abs(peakDb) / 20.0f);
+        const float f = std::min(center, 0.49f * fs);
+        const float poleWidth = (pi / fs) * f / (quality * std::sin(2.0f * pi * f / fs));
         const float zeroWidth = peakGain * poleWidth;
         const float a1s = peakDb > 0.0f ? poleWidth : zeroWidth;
         const float b1s = peakDb > 0.0f ? zeroWidth : poleWidth;
-        const float k = blocks::prewarpedCorner (f, fs);
+        const float k = blocks::prewarpedCorner(f, fs);
         const float k2 = k * k;
         const float d = 1.0f + a1s * k + k2;
         c.presence.b0 = (1.0f + b1s * k + k2) / d;
@@ -133,12 +133,12 @@ void dspSpeaker::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
         c.presence.a1 = c.presence.b1;
         c.presence.a2 = (1.0f - a1s * k + k2) / d;
 
-        const float kLow = blocks::prewarpedCorner (lowPass, fs);
-        const float kHigh = blocks::prewarpedCorner (highPass, fs);
-        c.lowPass1 = blocks::butterworthLowPass (kLow, outerDamping);
-        c.lowPass2 = blocks::butterworthLowPass (kLow, innerDamping);
-        c.highPass1 = blocks::butterworthHighPass (kHigh, outerDamping);
-        c.highPass2 = blocks::butterworthHighPass (kHigh, innerDamping);
+        const float kLow = blocks::prewarpedCorner(lowPass, fs);
+        const float kHigh = blocks::prewarpedCorner(highPass, fs);
+        c.lowPass1 = blocks::butterworthLowPass(kLow, outerDamping);
+        c.lowPass2 = blocks::butterworthLowPass(kLow, innerDamping);
+        c.highPass1 = blocks::butterworthHighPass(kHigh, outerDamping);
+        c.highPass2 = blocks::butterworthHighPass(kHigh, innerDamping);
     }
 
     const float target = bypass;
@@ -148,21 +148,21 @@ void dspSpeaker::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 
     for (int i = 0; i < count; ++i)
     {
-        bypassRamp = blocks::rampTowards (bypassRamp, target, rampStep);
+        bypassRamp = blocks::rampTowards(bypassRamp, target, rampStep);
         echoAmount = smoothPole * echoAmount + amountTarget;
 
         // Each input is read before its output is written.
         const float xL = inL[i];
-        outL[i] = processChannel (left, c, xL, leftDelayTarget);
+        outL[i] = processChannel(left, c, xL, leftDelayTarget);
         const float xR = inR[i];
-        outR[i] = processChannel (right, c, xR, rightDelayTarget);
+        outR[i] = processChannel(right, c, xR, rightDelayTarget);
 
         ++writePos;
     }
 
     // A non-finite input sample would otherwise stay in the recursions (and come back
     // through the echo) for good, even while bypassed.
-    if (! left.isFinite() || ! right.isFinite())
+    if (!left.isFinite() || !right.isFinite())
     {
         left.clearSignal();
         right.clearSignal();

@@ -37,15 +37,15 @@ public:
     /** Fixed makeup gain of the speaker path (+4 dB). */
     static constexpr float makeupGain = 1.5848932f;
 
-    void buildUserInterface (UI* ui) override;
+    void buildUserInterface(UI* ui) override;
 
-    void instanceConstants (int rate) override;
+    void instanceConstants(int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
 
-    void metadata (Meta* m) override;
+    void metadata(Meta* m) override;
 
-    void compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
+    void compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
 private:
     using Biquad = skrimble::blocks::BiquadCoefficients;
@@ -67,7 +67,7 @@ private:
         bool isFinite() const noexcept;
     };
 
-    float processChannel (Channel& ch, const Coefficients& c, float x, float delayTarget) noexcept;
+    float processChannel(Channel& ch, const Coefficients& c, float x, float delayTarget) noexcept;
 
     // Zones
     float bypass = 0.0f;
@@ -96,7 +96,6 @@ private:
 };
 
 /** Speaker wrapper: a single two-channel instance; mono blocks feed both of its inputs. */
-template <typename SampleType>
-class SpeakerDSP : public StereoModuleWrapper<SampleType, dspSpeaker>
+template <typename SampleType> class SpeakerDSP : public StereoModuleWrapper<SampleType, dspSpeaker>
 {
 };

@@ -20,43 +20,43 @@ constexpr float meterInputLimit = 1.0e30f;
 constexpr float meterMinimum = 1.1754944e-38f;
 } // namespace
 
-void dspTS::buildUserInterface (UI* ui)
+void dspTS::buildUserInterface(UI* ui)
 {
-    ui->openVerticalBox (TapeStopZones::root);
-    ui->addCheckButton (TapeStopZones::stop, &stop);
-    ui->declare (&stopTime, "unit", "ms");
-    ui->addHorizontalSlider (TapeStopZones::stopTime, &stopTime, 1200.0f, 10.0f, 4000.0f, 1.0f);
-    ui->declare (&stopAlpha, "tooltip",
-                 "Alpha==1 represents a linear deceleration (constant force). Alpha<1 represents an initially "
-                 "weaker, then stronger force. Alpha>1 represents an initially stronger, then weaker force.");
-    ui->addHorizontalSlider (TapeStopZones::stopAlpha, &stopAlpha, 1.3f, 0.01f, 2.0f, 0.01f);
-    registerSharedBargraph (ui, TapeStopZones::meter, meterBar, -20.0f, 3.0f);
+    ui->openVerticalBox(TapeStopZones::root);
+    ui->addCheckButton(TapeStopZones::stop, &stop);
+    ui->declare(&stopTime, "unit", "ms");
+    ui->addHorizontalSlider(TapeStopZones::stopTime, &stopTime, 1200.0f, 10.0f, 4000.0f, 1.0f);
+    ui->declare(&stopAlpha, "tooltip",
+                "Alpha==1 represents a linear deceleration (constant force). Alpha<1 represents an initially "
+                "weaker, then stronger force. Alpha>1 represents an initially stronger, then weaker force.");
+    ui->addHorizontalSlider(TapeStopZones::stopAlpha, &stopAlpha, 1.3f, 0.01f, 2.0f, 0.01f);
+    registerSharedBargraph(ui, TapeStopZones::meter, meterBar, -20.0f, 3.0f);
     ui->closeBox();
 }
 
-void dspTS::metadata (Meta* m)
+void dspTS::metadata(Meta* m)
 {
-    m->declare ("name", TapeStopZones::root);
+    m->declare("name", TapeStopZones::root);
 }
 
-void dspTS::instanceConstants (int rate)
+void dspTS::instanceConstants(int rate)
 {
     sampleRate = rate;
-    fs = blocks::clampedRate (rate);
+    fs = blocks::clampedRate(rate);
 
     shortShape.hold = 0.02f * fs;
     shortShape.attackStep = 1.0f;
-    shortShape.decayStep = 1.0f / std::max (0.01f * fs, 1.0f);
+    shortShape.decayStep = 1.0f / std::max(0.01f * fs, 1.0f);
 
     longShape.hold = 0.1f * fs;
-    longShape.attackStep = 1.0f / std::max (0.02f * fs, 1.0f);
-    longShape.decayStep = 1.0f / std::max (0.05f * fs, 1.0f);
+    longShape.attackStep = 1.0f / std::max(0.02f * fs, 1.0f);
+    longShape.decayStep = 1.0f / std::max(0.05f * fs, 1.0f);
 
     spinUpRate = 3.4482758f / fs;
     rampStep = 1.0f / (0.003f * fs);
-    maxReadDelay = static_cast<int> (4.0f * fs);
+    maxReadDelay = static_cast<int>(4.0f * fs);
     stopClock = 1000.0f / fs;
-    meterCoef = std::exp (-2.5f / fs);
+    meterCoef = std::exp(-2.5f / fs);
 }
 
 void dspTS::instanceResetUserInterface()
@@ -85,13 +85,13 @@ void dspTS::instanceClear()
     line.clear();
 }
 
-void dspTS::stepEnvelope (Envelope& env, const EnvelopeShape& shape, bool restart, bool first, bool gateOpen,
-                          bool playing, bool release) noexcept
+void dspTS::stepEnvelope(Envelope& env, const EnvelopeShape& shape, bool restart, bool first, bool gateOpen,
+                         bool playing, bool release) noexcept
 {
     const int phase = restart ? 0 : env.state;
     const float previous = (restart || first) ? 0.0f : env.value;
 
-    if (! gateOpen)
+    if (!gateOpen)
     {
         env.state = 0;
         env.holdCount = 0;
@@ -99,14 +99,22 @@ void dspTS::stepEnvelope (Envelope& env, const EnvelopeShape& shape, bool restar
     else
     {
         const int held = env.holdCount;
-        env.holdCount = phase == 1 ? 1 : std::min (held + 1, counterLimit);
+        env.holdCount = phase == 1 ? 1 : std::min(held + 1, counterLimit);
 
         switch (phase)
         {
-            case 0: env.state = 1; break;
-            case 1: env.state = previous >= 1.0f ? 2 : 1; break;
-            case 2: env.state = static_cast<float> (held + 1) < shape.hold ? 2 : 3; break;
-            default: env.state = 3; break;
+            case 0:
+                env.state = 1;
+                break;
+            case 1:
+                env.state = previous >= 1.0f ? 2 : 1;
+                break;
+            case 2:
+                env.state = static_cast<float>(held + 1) < shape.hold ? 2 : 3;
+                break;
+            default:
+                env.state = 3;
+                break;
         }
     }
 
@@ -116,16 +124,24 @@ void dspTS::stepEnvelope (Envelope& env, const EnvelopeShape& shape, bool restar
     float step;
     switch (phase)
     {
-        case 0: step = -env.releaseLevel; break;
-        case 1: step = shape.attackStep; break;
-        case 2: step = playing ? shape.attackStep : -env.releaseLevel; break;
-        default: step = -shape.decayStep; break;
+        case 0:
+            step = -env.releaseLevel;
+            break;
+        case 1:
+            step = shape.attackStep;
+            break;
+        case 2:
+            step = playing ? shape.attackStep : -env.releaseLevel;
+            break;
+        default:
+            step = -shape.decayStep;
+            break;
     }
 
-    env.value = std::min (std::max (previous + step, 0.0f), 1.0f);
+    env.value = std::min(std::max(previous + step, 0.0f), 1.0f);
 }
 
-void dspTS::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
+void dspTS::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 {
     if (count <= 0)
         return;
@@ -149,38 +165,38 @@ void dspTS::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
     // The switch only changes between blocks, so the edges fall on the block's first sample.
     bool startTrigger = playing && previousPlay <= 0.0f;
     bool stopTrigger = stopped && previousStop <= 0.0f;
-    bool gateRise = gateOpen && ! previousGate;
+    bool gateRise = gateOpen && !previousGate;
     bool release = play == 0.0f && (previousPlay != 0.0f || firstSample);
 
     for (int i = 0; i < count; ++i)
     {
         const float x = in[i];
-        line.write (writePos, x);
+        line.write(writePos, x);
 
-        stepEnvelope (shortEnv, shortShape, gateRise, firstSample, gateOpen, playing, release);
-        stepEnvelope (longEnv, longShape, false, firstSample, gateOpen, playing, release);
+        stepEnvelope(shortEnv, shortShape, gateRise, firstSample, gateOpen, playing, release);
+        stepEnvelope(longEnv, longShape, false, firstSample, gateOpen, playing, release);
 
-        startRamp = blocks::rampTowards (startRamp, startTarget, startStep);
-        stopRamp = blocks::rampTowards (stopRamp, stopTarget, stopStep);
+        startRamp = blocks::rampTowards(startRamp, startTarget, startStep);
+        stopRamp = blocks::rampTowards(stopRamp, stopTarget, stopStep);
 
         // Start path: the read delay grows by o, so it plays at speed 1 - o.
-        startCount = startTrigger ? 1 : std::min (startCount + 1, counterLimit);
-        const float spin = std::max (0.0f, 1.0f - static_cast<float> (startCount - 1) * spinUpRate);
+        startCount = startTrigger ? 1 : std::min(startCount + 1, counterLimit);
+        const float spin = std::max(0.0f, 1.0f - static_cast<float>(startCount - 1) * spinUpRate);
         startDelay = (startTrigger ? 2.0f : startDelay) + spin;
 
         // Stop path: the tape speed is gain^alpha.
-        stopCount = stopTrigger ? 1 : std::min (stopCount + 1, counterLimit);
-        const float gain = std::max (0.0f, 1.0f - static_cast<float> (stopCount - 1) * stopClock / time);
-        const float speed = (gain == 0.0f && alpha > 0.0f) ? 0.0f : std::pow (gain, alpha);
+        stopCount = stopTrigger ? 1 : std::min(stopCount + 1, counterLimit);
+        const float gain = std::max(0.0f, 1.0f - static_cast<float>(stopCount - 1) * stopClock / time);
+        const float speed = (gain == 0.0f && alpha > 0.0f) ? 0.0f : std::pow(gain, alpha);
         stopDelay = (stopTrigger ? 2.0f : stopDelay) + (1.0f - speed);
 
-        const float dry = line.at (writePos, dryDelay);
+        const float dry = line.at(writePos, dryDelay);
 
         // Reads whose weight is zero are skipped.
         float pathB = (1.0f - stopRamp) * dry;
         const float stopWeight = stopRamp * gain;
         if (stopWeight != 0.0f)
-            pathB += stopWeight * line.readLagrange (writePos, std::max (2.0f, stopDelay), maxReadDelay);
+            pathB += stopWeight * line.readLagrange(writePos, std::max(2.0f, stopDelay), maxReadDelay);
 
         float y = (1.0f - longEnv.value) * pathB;
 
@@ -189,16 +205,16 @@ void dspTS::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
         {
             float pathA = (1.0f - startRamp) * dry;
             if (startRamp != 0.0f)
-                pathA += startRamp * line.readLagrange (writePos, std::max (2.0f, startDelay), maxReadDelay);
+                pathA += startRamp * line.readLagrange(writePos, std::max(2.0f, startDelay), maxReadDelay);
             y += startWeight * pathA;
         }
 
         out[i] = y;
 
-        float level = std::abs (y);
-        if (! (level < meterInputLimit))
+        float level = std::abs(y);
+        if (!(level < meterInputLimit))
             level = level == level ? meterInputLimit : 0.0f;
-        meterEnv = std::max (meterCoef * meterEnv + (1.0f - meterCoef) * level, level);
+        meterEnv = std::max(meterCoef * meterEnv + (1.0f - meterCoef) * level, level);
         if (meterEnv < meterMinimum)
             meterEnv = 0.0f;
 
@@ -212,6 +228,6 @@ void dspTS::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
     previousGate = gateOpen;
 
     // Only the latest level is read, so it is converted and published once per block.
-    const float db = 20.0f * std::log10 (std::max (meterEnv, meterMinimum));
-    meterBar.store (std::min (std::max (db, meterFloorDb), meterCeilingDb), std::memory_order_relaxed);
+    const float db = 20.0f * std::log10(std::max(meterEnv, meterMinimum));
+    meterBar.store(std::min(std::max(db, meterFloorDb), meterCeilingDb), std::memory_order_relaxed);
 }

@@ -33,25 +33,25 @@ public:
     /** Highest level the meter shows, in dB. */
     static constexpr float meterCeilingDb = 20.0f;
 
-    void buildUserInterface (UI* ui) override;
+    void buildUserInterface(UI* ui) override;
 
-    void instanceConstants (int rate) override;
+    void instanceConstants(int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
 
-    void metadata (Meta* m) override;
+    void metadata(Meta* m) override;
 
-    void compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
+    void compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
     /** The output level in dB as last published by compute ("METERBAR"); any thread. */
-    float getMeterLevel() const noexcept { return meterBar.load (std::memory_order_relaxed); }
+    float getMeterLevel() const noexcept { return meterBar.load(std::memory_order_relaxed); }
 
 private:
     /** Attack, hold and decay envelope that the gate releases. */
     struct Envelope
     {
         float value = 0.0f;
-        int state = 0;      // 0 released, 1 attack, 2 hold, 3 decay
+        int state = 0; // 0 released, 1 attack, 2 hold, 3 decay
         int holdCount = 0;
         float releaseLevel = 0.0f;
     };
@@ -63,14 +63,14 @@ private:
         float decayStep = 1.0f;
     };
 
-    static void stepEnvelope (Envelope& env, const EnvelopeShape& shape, bool restart, bool firstSample,
-                              bool gateOpen, bool playing, bool release) noexcept;
+    static void stepEnvelope(Envelope& env, const EnvelopeShape& shape, bool restart, bool firstSample,
+                             bool gateOpen, bool playing, bool release) noexcept;
 
     // Zones
     float stop = 0.0f;
     float stopTime = 1200.0f;
     float stopAlpha = 1.3f;
-    std::atomic<float> meterBar { 0.0f };
+    std::atomic<float> meterBar{0.0f};
 
     // Constants
     float fs = 1.0f;
@@ -100,7 +100,6 @@ private:
 };
 
 /** Tape-stop wrapper: one module instance per channel; the editor meters instance 0. */
-template <typename SampleType>
-class TapeStopDSP : public MonoModuleWrapper<SampleType, dspTS>
+template <typename SampleType> class TapeStopDSP : public MonoModuleWrapper<SampleType, dspTS>
 {
 };

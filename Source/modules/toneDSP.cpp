@@ -11,26 +11,26 @@ constexpr float butterworthDamping = 1.4142135f;
 constexpr float crossoverDamping = 1.0f;
 } // namespace
 
-void dspTone::buildUserInterface (UI* ui)
+void dspTone::buildUserInterface(UI* ui)
 {
-    ui->openVerticalBox (ToneZones::root);
-    ui->addHorizontalSlider (ToneZones::center, &center, 800.0f, 20.0f, 20000.0f, 0.1f);
-    ui->addHorizontalSlider (ToneZones::hp, &highPass, 20.0f, 20.0f, 2000.0f, 0.1f);
-    ui->addHorizontalSlider (ToneZones::lp, &lowPass, 20000.0f, 2000.0f, 20000.0f, 0.1f);
-    ui->addHorizontalSlider (ToneZones::tone, &tone, 0.0f, -100.0f, 100.0f, 0.1f);
-    ui->addCheckButton (ToneZones::phase, &phase);
+    ui->openVerticalBox(ToneZones::root);
+    ui->addHorizontalSlider(ToneZones::center, &center, 800.0f, 20.0f, 20000.0f, 0.1f);
+    ui->addHorizontalSlider(ToneZones::hp, &highPass, 20.0f, 20.0f, 2000.0f, 0.1f);
+    ui->addHorizontalSlider(ToneZones::lp, &lowPass, 20000.0f, 2000.0f, 20000.0f, 0.1f);
+    ui->addHorizontalSlider(ToneZones::tone, &tone, 0.0f, -100.0f, 100.0f, 0.1f);
+    ui->addCheckButton(ToneZones::phase, &phase);
     ui->closeBox();
 }
 
-void dspTone::metadata (Meta* m)
+void dspTone::metadata(Meta* m)
 {
-    m->declare ("name", ToneZones::root);
+    m->declare("name", ToneZones::root);
 }
 
-void dspTone::instanceConstants (int rate)
+void dspTone::instanceConstants(int rate)
 {
     sampleRate = rate;
-    fs = blocks::clampedRate (rate);
+    fs = blocks::clampedRate(rate);
     smoothIn = 44.1f / fs;
     smoothPole = 1.0f - smoothIn;
     toneIn = 3.528f / fs;
@@ -60,31 +60,31 @@ void dspTone::instanceClear()
     lowGain = highGain = 1.0f;
 }
 
-void dspTone::updateCorner (Corner& corner, float frequency, bool isHighPass) const noexcept
+void dspTone::updateCorner(Corner& corner, float frequency, bool isHighPass) const noexcept
 {
-    const float k = blocks::prewarpedCorner (frequency, fs);
-    corner.section = isHighPass ? blocks::butterworthHighPass (k, butterworthDamping)
-                                    : blocks::butterworthLowPass (k, butterworthDamping);
+    const float k = blocks::prewarpedCorner(frequency, fs);
+    corner.section = isHighPass ? blocks::butterworthHighPass(k, butterworthDamping)
+                                : blocks::butterworthLowPass(k, butterworthDamping);
     corner.frequency = frequency;
     corner.valid = true;
 }
 
-void dspTone::TiltStage::split (const Crossover& x, float in, float& lowBand, float& highBand) noexcept
+void dspTone::TiltStage::split(const Crossover& x, float in, float& lowBand, float& highBand) noexcept
 {
     lowFirst = ((in + previousInput) - x.firstFeedback * lowFirst) * x.firstGain;
     highFirst = (x.k * (in - previousInput) - x.firstFeedback * highFirst) * x.firstGain;
     previousInput = in;
 
-    lowBand = low.process (x.low, lowFirst);
-    highBand = high.process (x.high, highFirst);
+    lowBand = low.process(x.low, lowFirst);
+    highBand = high.process(x.high, highFirst);
 }
 
 bool dspTone::TiltStage::isFinite() const noexcept
 {
-    return std::isfinite (previousInput + lowFirst + highFirst + low.v1 + low.v2 + high.v1 + high.v2);
+    return std::isfinite(previousInput + lowFirst + highFirst + low.v1 + low.v2 + high.v1 + high.v2);
 }
 
-void dspTone::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
+void dspTone::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 {
     if (count <= 0)
         return;
@@ -93,11 +93,11 @@ void dspTone::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
     float* out = outputs[0];
 
     Crossover x;
-    x.k = blocks::prewarpedCorner (center, fs);
+    x.k = blocks::prewarpedCorner(center, fs);
     x.firstGain = 1.0f / (1.0f + x.k);
     x.firstFeedback = 1.0f - x.k;
-    x.low = blocks::butterworthLowPass (x.k, crossoverDamping);
-    x.high = blocks::butterworthHighPass (x.k, crossoverDamping);
+    x.low = blocks::butterworthLowPass(x.k, crossoverDamping);
+    x.high = blocks::butterworthHighPass(x.k, crossoverDamping);
 
     const float toneTarget = toneIn * tone;
     const float highTarget = smoothIn * highPass;
@@ -111,34 +111,34 @@ void dspTone::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
         lowCorner = smoothPole * lowCorner + lowTarget;
 
         // Coefficients follow the smoothed values; once those settle, nothing is recomputed.
-        if (! lowPassCorner.valid || lowCorner != lowPassCorner.frequency)
-            updateCorner (lowPassCorner, lowCorner, false);
-        if (! highPassCorner.valid || highCorner != highPassCorner.frequency)
-            updateCorner (highPassCorner, highCorner, true);
+        if (!lowPassCorner.valid || lowCorner != lowPassCorner.frequency)
+            updateCorner(lowPassCorner, lowCorner, false);
+        if (!highPassCorner.valid || highCorner != highPassCorner.frequency)
+            updateCorner(highPassCorner, highCorner, true);
         if (tiltDb != gainsFor)
         {
             gainsFor = tiltDb;
-            highGain = std::pow (10.0f, tiltDb / 20.0f);
-            lowGain = std::pow (10.0f, -tiltDb / 20.0f);
+            highGain = std::pow(10.0f, tiltDb / 20.0f);
+            lowGain = std::pow(10.0f, -tiltDb / 20.0f);
         }
 
-        const float lowPassed = lowPassState.process (lowPassCorner.section, in[i]);
-        const float u = highPassState.process (highPassCorner.section, lowPassed);
+        const float lowPassed = lowPassState.process(lowPassCorner.section, in[i]);
+        const float u = highPassState.process(highPassCorner.section, lowPassed);
 
         float low, high;
-        lowCut.split (x, u, low, high);
+        lowCut.split(x, u, low, high);
         const float m = high + lowGain * low;
-        highBoost.split (x, m, low, high);
+        highBoost.split(x, m, low, high);
         const float y = low + highGain * high;
 
-        polarity = blocks::rampTowards (polarity, polarityTarget, rampStep);
+        polarity = blocks::rampTowards(polarity, polarityTarget, rampStep);
         const float inverted = 1.0f - polarity;
         out[i] = polarity * y - inverted * inverted * y;
     }
 
     // A non-finite input sample would otherwise stay in the recursions for good.
-    if (! std::isfinite (lowPassState.v1 + lowPassState.v2 + highPassState.v1 + highPassState.v2)
-        || ! lowCut.isFinite() || ! highBoost.isFinite())
+    if (!std::isfinite(lowPassState.v1 + lowPassState.v2 + highPassState.v1 + highPassState.v2) ||
+        !lowCut.isFinite() || !highBoost.isFinite())
     {
         lowPassState = highPassState = {};
         lowCut = {};

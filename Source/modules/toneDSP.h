@@ -22,15 +22,15 @@ inline constexpr const char* phase = "Phase";
 class dspTone final : public ModuleBase<dspTone, 1, 1>
 {
 public:
-    void buildUserInterface (UI* ui) override;
+    void buildUserInterface(UI* ui) override;
 
-    void instanceConstants (int rate) override;
+    void instanceConstants(int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
 
-    void metadata (Meta* m) override;
+    void metadata(Meta* m) override;
 
-    void compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
+    void compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
 private:
     using Biquad = skrimble::blocks::BiquadCoefficients;
@@ -58,11 +58,11 @@ private:
         float lowFirst = 0.0f, highFirst = 0.0f;
         BiquadState low, high;
 
-        void split (const Crossover& x, float in, float& lowBand, float& highBand) noexcept;
+        void split(const Crossover& x, float in, float& lowBand, float& highBand) noexcept;
         bool isFinite() const noexcept;
     };
 
-    void updateCorner (Corner& corner, float frequency, bool isHighPass) const noexcept;
+    void updateCorner(Corner& corner, float frequency, bool isHighPass) const noexcept;
 
     // Zones
     float center = 800.0f;
@@ -87,7 +87,6 @@ private:
 };
 
 /** Tone wrapper: one module instance per channel. */
-template <typename SampleType>
-class ToneDSP : public MonoModuleWrapper<SampleType, dspTone>
+template <typename SampleType> class ToneDSP : public MonoModuleWrapper<SampleType, dspTone>
 {
 };

@@ -2,29 +2,29 @@
 
 using namespace skrimble::blocks;
 
-void dspWarp::buildUserInterface (UI* ui)
+void dspWarp::buildUserInterface(UI* ui)
 {
-    ui->openVerticalBox (WarpZones::root);
-    ui->addCheckButton (WarpZones::warp, &warpSwitch);
-    ui->openHorizontalBox (WarpZones::paramBox);
-    ui->addHorizontalSlider (WarpZones::freq, &warpFreq, 50.0f, 1.0f, 100.0f, 1.0f);
-    ui->addHorizontalSlider (WarpZones::length, &warpLength, 0.06f, 0.001f, 0.4f, 0.001f);
+    ui->openVerticalBox(WarpZones::root);
+    ui->addCheckButton(WarpZones::warp, &warpSwitch);
+    ui->openHorizontalBox(WarpZones::paramBox);
+    ui->addHorizontalSlider(WarpZones::freq, &warpFreq, 50.0f, 1.0f, 100.0f, 1.0f);
+    ui->addHorizontalSlider(WarpZones::length, &warpLength, 0.06f, 0.001f, 0.4f, 0.001f);
     ui->closeBox();
-    ui->addHorizontalSlider (WarpZones::amount, &warpAmount, 100.0f, 0.0f, 100.0f, 1.0f);
+    ui->addHorizontalSlider(WarpZones::amount, &warpAmount, 100.0f, 0.0f, 100.0f, 1.0f);
     ui->closeBox();
 }
 
-void dspWarp::instanceConstants (int rate)
+void dspWarp::instanceConstants(int rate)
 {
     sampleRate = rate;
-    fs = clampedRate (rate);
+    fs = clampedRate(rate);
     smoothIn = 44.1f / fs;
     smoothPole = 1.0f - smoothIn;
     period = 1.0f / fs;
     amountIn = 0.441f / fs;
     window = 0.005f * fs;
     fadeScale = 400.0f / fs;
-    envStep = 1.0f / std::max (1.0f, 0.01f * fs);
+    envStep = 1.0f / std::max(1.0f, 0.01f * fs);
 }
 
 void dspWarp::instanceResetUserInterface()
@@ -51,17 +51,17 @@ void dspWarp::instanceClear()
     release = 0;
 }
 
-void dspWarp::metadata (Meta* m)
+void dspWarp::metadata(Meta* m)
 {
-    m->declare ("name", WarpZones::root);
+    m->declare("name", WarpZones::root);
 }
 
-void dspWarp::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
+void dspWarp::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 {
     const float* in = inputs[0];
     float* out = outputs[0];
 
-    constexpr float sixth = static_cast<float> (1.0 / 6.0);
+    constexpr float sixth = static_cast<float>(1.0 / 6.0);
     constexpr int readCap = 65536;
 
     const float holdSamples = fs * warpLength;
@@ -74,16 +74,17 @@ void dspWarp::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
         const float x = in[i];
 
         // White and pink noise.
-        const float noise = uniformNoise (noiseState);
+        const float noise = uniformNoise(noiseState);
         const float pink0 = noise + 2.494956002f * pink1 - 2.017265875f * pink2 + 0.5221894f * pink3;
-        const float pink = 0.049922035f * pink0 - 0.095993537f * pink1 + 0.050612699f * pink2 - 0.004408786f * pink3;
+        const float pink =
+            0.049922035f * pink0 - 0.095993537f * pink1 + 0.050612699f * pink2 - 0.004408786f * pink3;
         pink3 = pink2;
         pink2 = pink1;
         pink1 = pink0;
 
         // Drifting phasor (0 on the first sample after clearing) and its direction trigger.
         const float prevPhase = phase;
-        phase = started ? wrapPhase (phase + pink * incF) : 0.0f;
+        phase = started ? wrapPhase(phase + pink * incF) : 0.0f;
         const float diff = phase - prevPhase;
         const bool trigger = phaseDiff <= 0.0f && diff > 0.0f;
         phaseDiff = diff;
@@ -96,25 +97,26 @@ void dspWarp::compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
         const float impulse = crossed ? noisePrev : 0.0f;
         noisePrev = noise;
 
-        const float held = bump.process (impulse < 0.0f ? 2.0f * std::fabs (noise) : 0.0f, holdSamples);
+        const float held = bump.process(impulse < 0.0f ? 2.0f * std::fabs(noise) : 0.0f, holdSamples);
 
         smoothBump = smoothIn * held + smoothPole * smoothBump;
         smoothAmount = smoothPole * smoothAmount + amount;
 
         // Transposer (pitch down only).
         const float e = -smoothBump * smoothAmount * sixth;
-        rawDelay = std::fmod (1.0f - std::exp2 (e) + rawDelay + window, window);
+        rawDelay = std::fmod(1.0f - std::exp2(e) + rawDelay + window, window);
 
-        line.write (writePos, x);
-        const float fade = std::min (1.0f, rawDelay * fadeScale);
-        const float transposed = fade * line.readLinear (writePos, rawDelay, readCap)
-                                 + (1.0f - fade) * line.readLinear (writePos, rawDelay + window, readCap);
+        line.write(writePos, x);
+        const float fade = std::min(1.0f, rawDelay * fadeScale);
+        const float transposed = fade * line.readLinear(writePos, rawDelay, readCap) +
+                                 (1.0f - fade) * line.readLinear(writePos, rawDelay + window, readCap);
 
         // Switch envelope: linear 10 ms ramps up and down.
         attack = gate + (gate <= gatePrev ? attack : 0.0f);
-        release = gate != 0.0f ? 0u : std::min (release + 1u, releaseCap);
+        release = gate != 0.0f ? 0u : std::min(release + 1u, releaseCap);
         gatePrev = gate;
-        const float env = std::max (0.0f, std::min (1.0f, attack * envStep) - static_cast<float> (release) * envStep);
+        const float env =
+            std::max(0.0f, std::min(1.0f, attack * envStep) - static_cast<float>(release) * envStep);
 
         out[i] = (1.0f - env) * x + env * transposed;
 

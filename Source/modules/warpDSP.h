@@ -24,14 +24,15 @@ inline constexpr const char* amount = "WarpAmount";
 class dspWarp : public ModuleBase<dspWarp, 1, 1>
 {
 public:
-    void buildUserInterface (UI* ui) override;
-    void instanceConstants (int rate) override;
+    void buildUserInterface(UI* ui) override;
+    void instanceConstants(int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
-    void metadata (Meta* m) override;
-    void compute (int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
+    void metadata(Meta* m) override;
+    void compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
-    /** The release counter stops here: far beyond the longest fade (1920 samples at 192 kHz), so the envelope stays 0. */
+    /** The release counter stops here: far beyond the longest fade (1920 samples at 192 kHz), so the envelope
+     * stays 0. */
     static constexpr std::uint32_t releaseCap = 1u << 20;
 
 private:
@@ -57,7 +58,6 @@ private:
     std::uint32_t release = 0;
 };
 
-template <typename SampleType>
-class WarpDSP : public MonoModuleWrapper<SampleType, dspWarp>
+template <typename SampleType> class WarpDSP : public MonoModuleWrapper<SampleType, dspWarp>
 {
 };

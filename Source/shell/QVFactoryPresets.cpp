@@ -43,4 +43,7 @@ juce::String QVFactoryPresets::getFactoryPath(const juce::String& name)
     return factoryPrefix + "/" + name + extension;
 }
 
-bool QVFactoryPresets::hasFactoryPrefix(const juce::String& path) { return path.startsWith(factoryPrefix); }
+bool QVFactoryPresets::hasFactoryPrefix(const juce::String& path)
+{
+    return path.startsWith(factoryPrefix);
+}

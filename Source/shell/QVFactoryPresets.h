@@ -29,5 +29,8 @@ public:
     // Whether the path begins with "$FACTORY".
     static bool hasFactoryPrefix(const juce::String& path);
     // A factory path in full: a loaded factory name behind the "$FACTORY" prefix.
-    bool isFactoryPath(const juce::String& path) const { return isFactoryLoaded(path) && hasFactoryPrefix(path); }
+    bool isFactoryPath(const juce::String& path) const
+    {
+        return isFactoryLoaded(path) && hasFactoryPrefix(path);
+    }
 };

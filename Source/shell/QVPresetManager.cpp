@@ -28,15 +28,22 @@ constexpr const char* bypassId = "bypass";
 constexpr const char* badFileSuffix = ".bad";
 constexpr int favouritesWriteBuffer = 16384;
 
-juce::String quoted(const juce::String& path) { return "\"" + path + "\""; }
+juce::String quoted(const juce::String& path)
+{
+    return "\"" + path + "\"";
+}
 
-bool hasPresetExtension(const juce::File& file) { return file.getFileExtension() == QVPresetManager::extension; }
+bool hasPresetExtension(const juce::File& file)
+{
+    return file.getFileExtension() == QVPresetManager::extension;
+}
 
 // Writes text through a hidden temporary file next to the target, which then replaces it. The
 // temporary file ends in ".tmp", so one left behind by a crash is never listed as a preset.
 bool replaceFileThroughTemporary(const juce::File& target, const juce::String& text)
 {
-    const auto temporaryFile = target.getSiblingFile("." + target.getFileName() + ".tmp").getNonexistentSibling(false);
+    const auto temporaryFile =
+        target.getSiblingFile("." + target.getFileName() + ".tmp").getNonexistentSibling(false);
     juce::TemporaryFile temporary(target, temporaryFile);
     {
         juce::FileOutputStream out(temporary.getFile(), favouritesWriteBuffer);
@@ -57,7 +64,7 @@ bool replaceFileThroughTemporary(const juce::File& target, const juce::String& t
 float plainValueOf(const juce::ValueTree& child, juce::AudioProcessorValueTreeState& parameters)
 {
     if (child.hasProperty(StateIDs::paramValue))
-        return (float) (double) child.getProperty(StateIDs::paramValue);
+        return (float)(double)child.getProperty(StateIDs::paramValue);
     if (auto* parameter = parameters.getParameter(child.getProperty(StateIDs::paramId).toString()))
         return parameter->convertFrom0to1(parameter->getDefaultValue());
     return 0.0f;
@@ -70,8 +77,8 @@ QVPresetManager::Notifier QVPresetManager::defaultNotifier()
     Notifier n;
     const auto canShowBoxes = []
     {
-        return juce::MessageManager::getInstanceWithoutCreating() != nullptr
-               && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+        return juce::MessageManager::getInstanceWithoutCreating() != nullptr &&
+               juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     };
     n.inform = [canShowBoxes](const juce::String& title, const juce::String& message)
     {
@@ -123,9 +130,9 @@ QVPresetManager::QVPresetManager(juce::AudioProcessorValueTreeState& p, juce::Va
 {
     if (!userFolder.isDirectory() && !userFolder.createDirectory())
         notifier().inform("Unable to create preset directory",
-                          "Unable to create preset directory in the following location: "
-                              + quoted(userFolder.getFullPathName())
-                              + " - please make sure the specified location is valid.");
+                          "Unable to create preset directory in the following location: " +
+                              quoted(userFolder.getFullPathName()) +
+                              " - please make sure the specified location is valid.");
 
     parameters.state.addListener(this);
     presetName.referTo(parameters.state.getPropertyAsValue(presetNameProperty, nullptr));
@@ -133,14 +140,9 @@ QVPresetManager::QVPresetManager(juce::AudioProcessorValueTreeState& p, juce::Va
 }
 
 QVPresetManager::QVPresetManager(const QVPresetManager& other)
-    : juce::ValueTree::Listener(),
-      factory(other.factory),
-      userPresets(other.userPresets),
-      userMenu(other.userMenu),
-      parameters(other.parameters),
-      userFolder(other.userFolder),
-      shellFolder(other.shellFolder),
-      favourites(other.favourites),
+    : juce::ValueTree::Listener(), factory(other.factory), userPresets(other.userPresets),
+      userMenu(other.userMenu), parameters(other.parameters), userFolder(other.userFolder),
+      shellFolder(other.shellFolder), favourites(other.favourites),
       favouritesFileCorrupt(other.favouritesFileCorrupt)
 {
     parameters.state.addListener(this);
@@ -148,7 +150,10 @@ QVPresetManager::QVPresetManager(const QVPresetManager& other)
     presetPath.referTo(other.presetPath);
 }
 
-QVPresetManager::~QVPresetManager() { parameters.state.removeListener(this); }
+QVPresetManager::~QVPresetManager()
+{
+    parameters.state.removeListener(this);
+}
 
 void QVPresetManager::valueTreeRedirected(juce::ValueTree& newTree)
 {
@@ -179,7 +184,8 @@ int QVPresetManager::scanFolder(const juce::File& folder, juce::PopupMenu& menu,
 {
     ancestors.add(realPathOf(folder));
     auto children = folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*");
-    std::sort(children.begin(), children.end(), [](const juce::File& a, const juce::File& b)
+    std::sort(children.begin(), children.end(),
+              [](const juce::File& a, const juce::File& b)
               { return a.getFullPathName().compareIgnoreCase(b.getFullPathName()) < 0; });
 
     const int factoryCount = factory.presets.size();
@@ -204,8 +210,9 @@ int QVPresetManager::scanFolder(const juce::File& folder, juce::PopupMenu& menu,
         auto tree = QVSafeReading::readPresetFile(child);
         if (tree.isValid())
         {
-            const auto firstValue = tree.getNumProperties() > 0 ? tree.getProperty(tree.getPropertyName(0)).toString()
-                                                                : juce::String();
+            const auto firstValue = tree.getNumProperties() > 0
+                                        ? tree.getProperty(tree.getPropertyName(0)).toString()
+                                        : juce::String();
             if (firstValue != name)
             {
                 tree.setProperty(presetNameProperty, name, nullptr);
@@ -237,7 +244,7 @@ void QVPresetManager::installState(juce::ValueTree tree)
     const int bypass = getBypassParam();
     if (bypass >= 0 && bypass < tree.getNumChildren())
         if (auto* value = parameters.getRawParameterValue(bypassId))
-            tree.getChild(bypass).setProperty(StateIDs::paramValue, (double) value->load(), nullptr);
+            tree.getChild(bypass).setProperty(StateIDs::paramValue, (double)value->load(), nullptr);
 
     // Values that are not finite numbers fall back to their parameter's default.
     QVProcessor::removeNonFiniteValues(tree);
@@ -250,9 +257,9 @@ bool QVPresetManager::loadPreset(const juce::File& file)
     auto tree = QVSafeReading::readPresetFile(file);
     if (!tree.isValid())
     {
-        notifier().inform("Unable to load preset", "Unable to load the following preset: "
-                                                       + quoted(file.getFullPathName())
-                                                       + " - please make sure the preset file exists on your disk.");
+        notifier().inform("Unable to load preset",
+                          "Unable to load the following preset: " + quoted(file.getFullPathName()) +
+                              " - please make sure the preset file exists on your disk.");
         return false;
     }
 
@@ -295,9 +302,9 @@ bool QVPresetManager::writeCurrentState(const juce::File& file)
 {
     if (writePresetFile(parameters.copyState(), file))
         return true;
-    notifier().inform("Unable to save preset", "Unable to save the following preset: "
-                                                   + quoted(file.getFullPathName())
-                                                   + " - please make sure the specified location is valid.");
+    notifier().inform("Unable to save preset",
+                      "Unable to save the following preset: " + quoted(file.getFullPathName()) +
+                          " - please make sure the specified location is valid.");
     return false;
 }
 
@@ -316,13 +323,14 @@ void QVPresetManager::savePresetAs(const juce::File& chosen)
     if (chosen == juce::File())
         return;
     // A name without the extension would never be listed again.
-    const auto file = hasPresetExtension(chosen) ? chosen : chosen.getSiblingFile(chosen.getFileName() + extension);
+    const auto file =
+        hasPresetExtension(chosen) ? chosen : chosen.getSiblingFile(chosen.getFileName() + extension);
 
     if (file.isDirectory())
     {
-        notifier().inform("Unable to save preset", "Unable to save the following preset: "
-                                                       + quoted(file.getFullPathName())
-                                                       + " - please make sure the specified location is valid.");
+        notifier().inform("Unable to save preset",
+                          "Unable to save the following preset: " + quoted(file.getFullPathName()) +
+                              " - please make sure the specified location is valid.");
         return;
     }
 
@@ -334,7 +342,8 @@ void QVPresetManager::savePresetAs(const juce::File& chosen)
 
     juce::WeakReference<QVPresetManager> self(this);
     notifier().confirm("Replace preset",
-                       "The preset " + quoted(file.getFullPathName()) + " already exists. Do you want to replace it?",
+                       "The preset " + quoted(file.getFullPathName()) +
+                           " already exists. Do you want to replace it?",
                        [self, file](bool replace)
                        {
                            // The answer may come after the manager is gone, or the file became a folder.
@@ -372,13 +381,14 @@ bool QVPresetManager::isCurrentPresetModified() const
         return true;
 
     const auto state = parameters.copyState();
-    const auto thousandths = [](float v) { return juce::roundToInt((double) v * 1000.0); };
+    const auto thousandths = [](float v) { return juce::roundToInt((double)v * 1000.0); };
     for (int i = 0; i < reference.getNumChildren(); ++i)
     {
         const auto current = state.getChild(i);
         if (current.getProperty(StateIDs::paramId).toString() == bypassId)
             continue;
-        if (thousandths(plainValueOf(current, parameters)) != thousandths(plainValueOf(reference.getChild(i), parameters)))
+        if (thousandths(plainValueOf(current, parameters)) !=
+            thousandths(plainValueOf(reference.getChild(i), parameters)))
             return true;
     }
     return false;
@@ -414,8 +424,8 @@ int QVPresetManager::readFavourites()
     favourites.clear();
     juce::String text;
     juce::var parsed;
-    if (!QVSafeReading::readTextFile(file, QVSafeReading::maxFavouritesBytes, text)
-        || !QVSafeReading::parseJson(text, QVSafeReading::maxJsonDepth, parsed) || !parsed.isArray())
+    if (!QVSafeReading::readTextFile(file, QVSafeReading::maxFavouritesBytes, text) ||
+        !QVSafeReading::parseJson(text, QVSafeReading::maxJsonDepth, parsed) || !parsed.isArray())
     {
         favouritesFileCorrupt = true;
         return -1;

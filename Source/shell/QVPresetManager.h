@@ -95,7 +95,8 @@ public:
 private:
     void valueTreeRedirected(juce::ValueTree& newTree) override;
     // ancestors: the real paths of the folders being scanned, outermost first.
-    int scanFolder(const juce::File& folder, juce::PopupMenu& menu, int counter, juce::StringArray& ancestors);
+    int scanFolder(const juce::File& folder, juce::PopupMenu& menu, int counter,
+                   juce::StringArray& ancestors);
     void installState(juce::ValueTree tree);
     void writePresetAs(const juce::File& file);
     bool writeCurrentState(const juce::File& file);

@@ -25,7 +25,10 @@ QVProcessor::~QVProcessor()
     // the preset manager, the settings and the parameter tree.
 }
 
-void QVProcessor::actionListenerCallback(const juce::String& message) { sendActionMessage(message); }
+void QVProcessor::actionListenerCallback(const juce::String& message)
+{
+    sendActionMessage(message);
+}
 
 juce::PopupMenu QVProcessor::getFactoryMenu()
 {
@@ -108,21 +111,24 @@ bool QVProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
     return false;
 }
 
-juce::AudioProcessorEditor* QVProcessor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }
+juce::AudioProcessorEditor* QVProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
 
 //==============================================================================
 // Transport-start reset and bypass
 
 void QVProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
-    const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32) juce::jmax(1, samplesPerBlock),
-                                      (juce::uint32) juce::jmax(1, getTotalNumOutputChannels())};
-    bypassChannels = (int) spec.numChannels;
+    const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32)juce::jmax(1, samplesPerBlock),
+                                      (juce::uint32)juce::jmax(1, getTotalNumOutputChannels())};
+    bypassChannels = (int)spec.numChannels;
     bypassDelay.prepare(spec);
     bypassDelayDouble.prepare(spec);
-    const auto delay = (float) juce::jlimit(0, maximumBypassDelay, getLatencySamples());
+    const auto delay = (float)juce::jlimit(0, maximumBypassDelay, getLatencySamples());
     bypassDelay.setDelay(delay);
-    bypassDelayDouble.setDelay((double) delay);
+    bypassDelayDouble.setDelay((double)delay);
 }
 
 void QVProcessor::reset()
@@ -131,8 +137,7 @@ void QVProcessor::reset()
     bypassDelayDouble.reset();
 }
 
-template <typename Sample>
-void QVProcessor::processPreamble(juce::AudioBuffer<Sample>& buffer)
+template <typename Sample> void QVProcessor::processPreamble(juce::AudioBuffer<Sample>& buffer)
 {
     if (auto* playHead = getPlayHead())
     {
@@ -160,14 +165,20 @@ void QVProcessor::processPreamble(juce::AudioBuffer<Sample>& buffer)
 
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
-    for (int ch = getTotalNumInputChannels(); ch < juce::jmin(getTotalNumOutputChannels(), buffer.getNumChannels());
-         ++ch)
+    for (int ch = getTotalNumInputChannels();
+         ch < juce::jmin(getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
         buffer.clear(ch, 0, numSamples);
 }
 
-void QVProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { processPreamble(buffer); }
+void QVProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processPreamble(buffer);
+}
 
-void QVProcessor::processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) { processPreamble(buffer); }
+void QVProcessor::processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    processPreamble(buffer);
+}
 
 template <typename Sample, typename Delay>
 void QVProcessor::processBypass(juce::AudioBuffer<Sample>& buffer, Delay& delay, int preparedChannels)
@@ -208,14 +219,14 @@ juce::ValueTree QVProcessor::parseStateChunk(const void* data, int sizeInBytes)
     const auto* bytes = static_cast<const char*>(data);
     if (juce::ByteOrder::littleEndianInt(bytes) != stateChunkMagic)
         return {};
-    const auto length = (juce::uint32) juce::ByteOrder::littleEndianInt(bytes + 4);
+    const auto length = (juce::uint32)juce::ByteOrder::littleEndianInt(bytes + 4);
     if (length == 0)
         return {};
-    const auto available = (size_t) juce::jmin((juce::int64) length, (juce::int64) sizeInBytes - 8);
+    const auto available = (size_t)juce::jmin((juce::int64)length, (juce::int64)sizeInBytes - 8);
     // A zero byte ends the text early.
     const auto* text = bytes + 8;
-    const auto textLength = (size_t) (std::find(text, text + available, '\0') - text);
-    auto xml = juce::parseXML(juce::String::fromUTF8(text, (int) textLength));
+    const auto textLength = (size_t)(std::find(text, text + available, '\0') - text);
+    auto xml = juce::parseXML(juce::String::fromUTF8(text, (int)textLength));
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(StateIDs::treeType))
         return {};
     return juce::ValueTree::fromXml(*xml);
@@ -229,8 +240,8 @@ bool QVProcessor::isAcceptablePresetPath(const juce::String& path)
     if (path.startsWith(factoryPrefix))
     {
         const auto name = path.fromFirstOccurrenceOf(factoryPrefix, false, false);
-        return name.endsWith(StateIDs::presetExtension) && name.length() > (int) strlen(StateIDs::presetExtension)
-               && !name.containsAnyOf("/\\");
+        return name.endsWith(StateIDs::presetExtension) &&
+               name.length() > (int)strlen(StateIDs::presetExtension) && !name.containsAnyOf("/\\");
     }
     if (!juce::File::isAbsolutePath(path))
         return false;
@@ -282,4 +293,7 @@ void QVProcessor::getStateInformation(juce::MemoryBlock& destData)
     writeStateChunk(state, destData);
 }
 
-void QVProcessor::setStateInformation(const void* data, int sizeInBytes) { restoreState(data, sizeInBytes); }
+void QVProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    restoreState(data, sizeInBytes);
+}

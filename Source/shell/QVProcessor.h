@@ -82,8 +82,7 @@ protected:
     void writeStateChunk(juce::ValueTree state, juce::MemoryBlock& destData);
 
 private:
-    template <typename Sample>
-    void processPreamble(juce::AudioBuffer<Sample>& buffer);
+    template <typename Sample> void processPreamble(juce::AudioBuffer<Sample>& buffer);
     template <typename Sample, typename Delay>
     static void processBypass(juce::AudioBuffer<Sample>& buffer, Delay& delay, int preparedChannels);
 

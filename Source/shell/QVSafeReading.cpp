@@ -10,7 +10,8 @@ bool isRegularFile(const juce::File& file)
     if (file.getFullPathName().isEmpty())
         return false;
     std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::u8path(file.getFullPathName().toStdString()), error);
+    return std::filesystem::is_regular_file(std::filesystem::u8path(file.getFullPathName().toStdString()),
+                                            error);
 }
 
 bool readTextFile(const juce::File& file, juce::int64 maxBytes, juce::String& text)
@@ -25,11 +26,11 @@ bool readTextFile(const juce::File& file, juce::int64 maxBytes, juce::String& te
 
     // Read one byte beyond the cap so that a file that grew meanwhile is still refused.
     juce::MemoryBlock data;
-    const auto read = in.readIntoMemoryBlock(data, (ssize_t) maxBytes + 1);
-    if ((juce::int64) read > maxBytes)
+    const auto read = in.readIntoMemoryBlock(data, (ssize_t)maxBytes + 1);
+    if ((juce::int64)read > maxBytes)
         return false;
 
-    text = juce::String::createStringFromData(data.getData(), (int) data.getSize());
+    text = juce::String::createStringFromData(data.getData(), (int)data.getSize());
     return true;
 }
 

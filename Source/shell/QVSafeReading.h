@@ -33,8 +33,8 @@ int xmlNestingDepth(const juce::String& text, int limit);
 bool parseJson(const juce::String& text, int maxDepth, juce::var& result);
 
 // Parses a preset text: XML without a document type declaration (so no external or nested
-// entities) and without deep nesting, whose root is "Parameters" and holds at least one element, each a "PARAM" with an
-// "id". Returns an invalid tree for anything else.
+// entities) and without deep nesting, whose root is "Parameters" and holds at least one element, each a
+// "PARAM" with an "id". Returns an invalid tree for anything else.
 juce::ValueTree parsePresetText(const juce::String& text);
 
 // A preset file through the two checks above: regular file, at most maxPresetBytes.

@@ -4,7 +4,10 @@
 
 namespace
 {
-void report(const juce::String& line) { std::cerr << "checkForUpdates: " << line << "\n" << std::flush; }
+void report(const juce::String& line)
+{
+    std::cerr << "checkForUpdates: " << line << "\n" << std::flush;
+}
 
 constexpr int readChunkBytes = 256;
 constexpr int maxVersionParts = 4;
@@ -36,7 +39,7 @@ void QVUpdateManager::checkForUpdates(const juce::URL& address)
     }
 
     latestVersion = {};
-    status = (int) noAnswer;
+    status = (int)noAnswer;
     checking = true;
     worker = std::make_unique<std::thread>(
         [this, address]
@@ -114,16 +117,16 @@ void QVUpdateManager::run(juce::URL address)
 
     // Read a bounded answer within a deadline; a slow or endless body is no answer.
     juce::MemoryOutputStream body;
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) readDeadlineMs;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)readDeadlineMs;
     char chunk[readChunkBytes];
     bool tooLarge = false, tooSlow = false;
     while (!isCancelled())
     {
-        const int read = stream.read(chunk, (int) sizeof(chunk));
+        const int read = stream.read(chunk, (int)sizeof(chunk));
         if (read <= 0)
             break;
-        body.write(chunk, (size_t) read);
-        if (body.getDataSize() > (size_t) maxAnswerBytes)
+        body.write(chunk, (size_t)read);
+        if (body.getDataSize() > (size_t)maxAnswerBytes)
         {
             tooLarge = true;
             break;
@@ -140,8 +143,8 @@ void QVUpdateManager::run(juce::URL address)
 
     if (tooLarge || tooSlow)
     {
-        report(juce::String(tooLarge ? "Answer too large from URL \"" : "Answer too slow from URL \"") + addressText
-               + "\"");
+        report(juce::String(tooLarge ? "Answer too large from URL \"" : "Answer too slow from URL \"") +
+               addressText + "\"");
         return;
     }
 
@@ -153,7 +156,8 @@ void QVUpdateManager::run(juce::URL address)
     }
 
     juce::var answer;
-    if (!QVSafeReading::parseJson(text, QVSafeReading::maxJsonDepth, answer) || answer.getDynamicObject() == nullptr)
+    if (!QVSafeReading::parseJson(text, QVSafeReading::maxJsonDepth, answer) ||
+        answer.getDynamicObject() == nullptr)
     {
         report("Did not receive an object");
         return;
@@ -167,8 +171,9 @@ void QVUpdateManager::run(juce::URL address)
     }
 
     const auto& value = answer[juce::Identifier(member)];
-    const auto version = (value.isString() || value.isInt() || value.isInt64() || value.isDouble()) ? value.toString()
-                                                                                                     : juce::String();
+    const auto version = (value.isString() || value.isInt() || value.isInt64() || value.isDouble())
+                             ? value.toString()
+                             : juce::String();
     if (version.isEmpty())
     {
         report("property \"" + member + "\" not found");
@@ -200,7 +205,7 @@ void QVUpdateManager::handleAsyncUpdate()
 
     if (compareVersions(received, parseVersion(StateIDs::versionValue)) > 0)
     {
-        status = (int) updateAvailable;
+        status = (int)updateAvailable;
         if (properties == nullptr)
             return;
         if (auto* settings = properties->getCommonSettings(true))
@@ -215,7 +220,7 @@ void QVUpdateManager::handleAsyncUpdate()
         return;
     }
 
-    status = (int) upToDate;
+    status = (int)upToDate;
     setSeen();
 }
 

@@ -14,17 +14,20 @@ class AzimuthProc
 public:
     AzimuthProc() = default;
 
-    void prepare (double sampleRate, int samplesPerBlock);
+    void prepare(double sampleRate, int samplesPerBlock);
 
     /** Sets the target delays for an azimuth angle in degrees at a tape speed in inches per second. */
-    void setAzimuth (float azimuthDegrees, float tapeSpeedIps) noexcept;
+    void setAzimuth(float azimuthDegrees, float tapeSpeedIps) noexcept;
 
     /** Delays the channels in place; blocks that are not stereo pass unchanged. */
-    void processBlock (juce::AudioBuffer<float>& buffer) noexcept;
+    void processBlock(juce::AudioBuffer<float>& buffer) noexcept;
 
     /** The delay in samples a channel is gliding to. */
-    float getTargetDelay (int channel) const noexcept { return delaySmooth[(size_t) channel].getTargetValue(); }
-    float getCurrentDelay (int channel) const noexcept { return delaySmooth[(size_t) channel].getCurrentValue(); }
+    float getTargetDelay(int channel) const noexcept { return delaySmooth[(size_t)channel].getTargetValue(); }
+    float getCurrentDelay(int channel) const noexcept
+    {
+        return delaySmooth[(size_t)channel].getCurrentValue();
+    }
 
     static constexpr int maxDelaySamples = 1 << 18;
 
@@ -35,5 +38,5 @@ private:
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 2> delaySmooth;
     float fs = 48000.0f;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AzimuthProc)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AzimuthProc)
 };

@@ -19,27 +19,27 @@ class FloatParameter;
 class ChewProcessor
 {
 public:
-    explicit ChewProcessor (juce::AudioProcessorValueTreeState& vts);
+    explicit ChewProcessor(juce::AudioProcessorValueTreeState& vts);
 
-    void prepare (double sampleRate, int samplesPerBlock, int numChannels);
+    void prepare(double sampleRate, int samplesPerBlock, int numChannels);
 
     /** Processes a block of any length as consecutive sub-blocks of at most maxSubBlockSize
         samples (65 samples run as 64 + 1). */
-    void processBlock (juce::AudioBuffer<float>& buffer) noexcept;
+    void processBlock(juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Processes one sub-block of at most maxSubBlockSize samples in place; the schedule moves
         on once per call. Channels beyond the prepared count are left as they are. */
-    void processShortBlock (juce::AudioBuffer<float>& buffer) noexcept;
+    void processShortBlock(juce::AudioBuffer<float>& buffer) noexcept;
 
     static constexpr int maxSubBlockSize = 64;
 
     /** Reseeds the schedule's random source (which is seeded randomly at construction). */
-    void setRandomSeed (juce::int64 seed) { rand.setSeed (seed); }
+    void setRandomSeed(juce::int64 seed) { rand.setSeed(seed); }
 
     bool isInCrinkle() const noexcept { return isCrinkled; }
     int getStretchLength() const noexcept { return samplesUntilChange; }
     int getSampleCounter() const noexcept { return sampleCounter; }
-    const DegradeFilter& getFilter (int channel) const { return filters[(size_t) channel]; }
+    const DegradeFilter& getFilter(int channel) const { return filters[(size_t)channel]; }
 
 private:
     enum class Stretch
@@ -49,8 +49,8 @@ private:
     };
 
     /** Draws the length of a new clean or crinkled stretch. */
-    int drawStretchLength (Stretch kind, float freq, float depth, float var);
-    void setFilterTargets (float cutoff);
+    int drawStretchLength(Stretch kind, float freq, float depth, float var);
+    void setFilterTargets(float cutoff);
 
     velldsp::FloatParameter* depthParam = nullptr;
     velldsp::FloatParameter* freqParam = nullptr;
@@ -70,5 +70,5 @@ private:
     int sampleCounter = 0;
     float fs = 44100.0f;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChewProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ChewProcessor)
 };

@@ -13,32 +13,32 @@ constexpr float minCutoff = 1.0f;
 
 DegradeFilter::DegradeFilter()
 {
-    freq.reset (initialGlideSteps);
-    freq.setCurrentAndTargetValue (initialCutoff);
+    freq.reset(initialGlideSteps);
+    freq.setCurrentAndTargetValue(initialCutoff);
 }
 
-void DegradeFilter::reset (float sampleRate, int steps)
+void DegradeFilter::reset(float sampleRate, int steps)
 {
     fs = sampleRate;
     z[0] = z[1] = 0.0f;
 
     if (steps > 0)
-        freq.reset (steps);
+        freq.reset(steps);
     else
-        freq.setCurrentAndTargetValue (freq.getTargetValue());
+        freq.setCurrentAndTargetValue(freq.getTargetValue());
 
-    calcCoefs (freq.getTargetValue());
+    calcCoefs(freq.getTargetValue());
 }
 
-void DegradeFilter::setFreq (float newTarget)
+void DegradeFilter::setFreq(float newTarget)
 {
     // The geometric glide needs a positive target.
-    freq.setTargetValue (juce::jmax (minCutoff, newTarget));
+    freq.setTargetValue(juce::jmax(minCutoff, newTarget));
 }
 
-void DegradeFilter::calcCoefs (float fc) noexcept
+void DegradeFilter::calcCoefs(float fc) noexcept
 {
-    if (! (fs > 0.0f))
+    if (!(fs > 0.0f))
     {
         b[0] = 1.0f;
         b[1] = 0.0f;
@@ -47,26 +47,26 @@ void DegradeFilter::calcCoefs (float fc) noexcept
     }
 
     const auto maxCutoff = maxCutoffRatio * fs;
-    fc = juce::jmax (juce::jmin (fc, maxCutoff), juce::jmin (minCutoff, maxCutoff));
+    fc = juce::jmax(juce::jmin(fc, maxCutoff), juce::jmin(minCutoff, maxCutoff));
 
     const auto w = juce::MathConstants<float>::twoPi * fc / fs * 0.5f;
     const auto w2 = w * w;
     const auto w4 = w2 * w2;
     const auto w6 = w4 * w2;
-    const auto t = w * (w6 - 378.0f * w4 + 17325.0f * w2 - 135135.0f)
-                   / (28.0f * w6 - 3150.0f * w4 + 62370.0f * w2 - 135135.0f);
+    const auto t = w * (w6 - 378.0f * w4 + 17325.0f * w2 - 135135.0f) /
+                   (28.0f * w6 - 3150.0f * w4 + 62370.0f * w2 - 135135.0f);
     const auto c = 1.0f / t;
 
     b[0] = b[1] = 1.0f / (1.0f + c);
     a[1] = (1.0f - c) / (1.0f + c);
 }
 
-void DegradeFilter::processBlock (float* buffer, int numSamples) noexcept
+void DegradeFilter::processBlock(float* buffer, int numSamples) noexcept
 {
     for (int n = 0; n < numSamples; ++n)
     {
         if (freq.isSmoothing())
-            calcCoefs (freq.getNextValue());
+            calcCoefs(freq.getNextValue());
 
         const auto x = buffer[n];
         const auto y = b[0] * x + z[1];

@@ -45,10 +45,10 @@ public:
     HysteresisModel() = default;
 
     /** The model's (oversampled) sample rate. */
-    void setSampleRate (double newRate) noexcept;
+    void setSampleRate(double newRate) noexcept;
 
     /** Sets the model constants; width is the value as the model uses it, i.e. 1 - the "width" parameter. */
-    void cookParams (double drive, double width, double sat, bool v1) noexcept;
+    void cookParams(double drive, double width, double sat, bool v1) noexcept;
 
     /** Clears the magnetisation, field and field derivative of both lanes. */
     void reset() noexcept;
@@ -56,26 +56,25 @@ public:
     /** One sample step of a differential-equation solver, including the guard and the state update.
         The model holds no neural networks: STN takes the RK2 step here (HysteresisProcessing has the
         state-transition solver). */
-    Batch process (HysteresisSolver solver, Batch H) noexcept;
+    Batch process(HysteresisSolver solver, Batch H) noexcept;
 
     /** Runs `numSamples` steps in place over `data` with constant parameters: the fast path. */
-    void processBlock (HysteresisSolver solver, Batch* data, int numSamples) noexcept;
+    void processBlock(HysteresisSolver solver, Batch* data, int numSamples) noexcept;
 
     /** Field derivative of a new field sample from the stored state (does not change the state). */
-    Batch fieldDerivative (Batch H) const noexcept { return derivativeOf (H, prevH, prevHd); }
+    Batch fieldDerivative(Batch H) const noexcept { return derivativeOf(H, prevH, prevHd); }
 
     /** The solvers: given the field and its derivative of the new sample, return the new magnetisation.
         None of them changes the state. */
-    Batch RK2Solver (Batch H, Batch Hd) const noexcept;
-    Batch RK4Solver (Batch H, Batch Hd) const noexcept;
-    template <int numIterations>
-    Batch NRSolver (Batch H, Batch Hd) const noexcept;
+    Batch RK2Solver(Batch H, Batch Hd) const noexcept;
+    Batch RK4Solver(Batch H, Batch Hd) const noexcept;
+    template <int numIterations> Batch NRSolver(Batch H, Batch Hd) const noexcept;
 
     /** dM/dt of the model at magnetisation M, field H and field derivative Hd (reference form). */
-    Batch derivative (Batch M, Batch H, Batch Hd) const noexcept;
+    Batch derivative(Batch M, Batch H, Batch Hd) const noexcept;
 
     /** Stores a solver's result as the new state after the guard; returns the guarded magnetisation. */
-    Batch commit (Batch M, Batch H, Batch Hd) noexcept;
+    Batch commit(Batch M, Batch H, Batch Hd) noexcept;
 
     // State, readable by tools that record the model's inputs and outputs.
     Batch getPrevM() const noexcept { return prevM; }
@@ -98,39 +97,38 @@ protected:
     /** What the model needs of one (field, field derivative) point, computed off the M dependency chain. */
     struct Point
     {
-        Batch hOverA;   // H / a
-        Batch em1H;     // e^(2 H / a) - 1, H / a clamped to +-20
-        Batch expH;     // e^(2 H / a), same clamp
-        Batch hdStep;   // Hd * step
-        Batch pin;      // delta * (1 - c) * k, delta = +1 when Hd >= 0, else -1
+        Batch hOverA; // H / a
+        Batch em1H;   // e^(2 H / a) - 1, H / a clamped to +-20
+        Batch expH;   // e^(2 H / a), same clamp
+        Batch hdStep; // Hd * step
+        Batch pin;    // delta * (1 - c) * k, delta = +1 when Hd >= 0, else -1
         xsimd::batch_bool<double, xsimd::sse4_1> rising; // Hd >= 0
     };
 
-    Batch derivativeOf (Batch H, Batch pH, Batch pHd) const noexcept { return (H - pH) * hdGain - pHd * 0.75; }
-    Point makePoint (Batch H, Batch Hd) const noexcept;
+    Batch derivativeOf(Batch H, Batch pH, Batch pHd) const noexcept { return (H - pH) * hdGain - pHd * 0.75; }
+    Point makePoint(Batch H, Batch Hd) const noexcept;
 
     /** dM/dt divided by Hd at point p and magnetisation M. */
-    Batch slope (const Point& p, Batch M) const noexcept;
+    Batch slope(const Point& p, Batch M) const noexcept;
 
-    Previous previous() const noexcept { return { prevM, prevH, prevHd }; }
-    void store (const Previous& s) noexcept;
+    Previous previous() const noexcept { return {prevM, prevH, prevHd}; }
+    void store(const Previous& s) noexcept;
 
-    Batch rk2 (const Previous& s, Batch H, Batch Hd) const noexcept;
-    Batch rk4 (const Previous& s, Batch H, Batch Hd) const noexcept;
-    template <int numIterations>
-    Batch nr (const Previous& s, Batch H, Batch Hd) const noexcept;
+    Batch rk2(const Previous& s, Batch H, Batch Hd) const noexcept;
+    Batch rk4(const Previous& s, Batch H, Batch Hd) const noexcept;
+    template <int numIterations> Batch nr(const Previous& s, Batch H, Batch Hd) const noexcept;
 
     /** Guard and state update: a lane whose M is not within +-upperLimit (or not finite) restarts from 0. */
-    Batch guard (Previous& s, Batch M, Batch H, Batch Hd) const noexcept;
+    Batch guard(Previous& s, Batch M, Batch H, Batch Hd) const noexcept;
 
     double rate = 48000.0;
     double step = 1.0 / 48000.0;
     double trapStep = step / 1.9;
     double upperLimit = 20.0;
 
-    Batch prevM = Batch (0.0);
-    Batch prevH = Batch (0.0);
-    Batch prevHd = Batch (0.0);
+    Batch prevM = Batch(0.0);
+    Batch prevH = Batch(0.0);
+    Batch prevHd = Batch(0.0);
 
     double Ms = 1.25;
     double a = Ms / 3.01;
@@ -162,18 +160,18 @@ class HysteresisProcessing : public HysteresisModel
 public:
     HysteresisProcessing() = default;
 
-    void setSampleRate (double newRate) noexcept;
-    void cookParams (double drive, double width, double sat, bool v1) noexcept;
+    void setSampleRate(double newRate) noexcept;
+    void cookParams(double drive, double width, double sat, bool v1) noexcept;
 
     /** One sample step with the given solver (all five), including the guard and the state update. */
-    Batch process (HysteresisSolver solver, Batch H) noexcept;
+    Batch process(HysteresisSolver solver, Batch H) noexcept;
 
     /** `numSamples` steps in place with constant parameters. */
-    void processBlock (HysteresisSolver solver, Batch* data, int numSamples) noexcept;
+    void processBlock(HysteresisSolver solver, Batch* data, int numSamples) noexcept;
 
     /** The neural state-transition solver: new magnetisation from the field and its derivative,
         from the network selected by the last cookParams, evaluated lane by lane. */
-    Batch STNSolver (Batch H, Batch Hd) noexcept;
+    Batch STNSolver(Batch H, Batch Hd) noexcept;
 
     /** The 11 x 21 networks, their rate scale and the selected cell. */
     HysteresisSTN stn;

@@ -12,7 +12,7 @@ constexpr double v1OutputScale = 0.0001414;
 constexpr float dcCutoffHz = 35.0f;
 
 /** The single-precision rational approximation of tan x used for pre-warping. */
-float fastTan (float x) noexcept
+float fastTan(float x) noexcept
 {
     const auto x2 = x * x;
     const auto numerator = x * (-135135.0f + x2 * (17325.0f + x2 * (-378.0f + x2)));
@@ -22,7 +22,7 @@ float fastTan (float x) noexcept
 } // namespace
 
 //==============================================================================
-void DCBlocker::Section::design (float u, float q) noexcept
+void DCBlocker::Section::design(float u, float q) noexcept
 {
     const auto u2 = u * u;
     const auto d = u2 + u / q + 1.0f;
@@ -33,12 +33,12 @@ void DCBlocker::Section::design (float u, float q) noexcept
     a2 = (u2 - u / q + 1.0f) / d;
 }
 
-void DCBlocker::prepare (float sampleRate) noexcept
+void DCBlocker::prepare(float sampleRate) noexcept
 {
     rate = sampleRate;
-    const auto u = 1.0f / fastTan (juce::MathConstants<float>::twoPi * dcCutoffHz / rate * 0.5f);
-    sections[0].design (u, 1.3065630f);
-    sections[1].design (u, 0.5411961f);
+    const auto u = 1.0f / fastTan(juce::MathConstants<float>::twoPi * dcCutoffHz / rate * 0.5f);
+    sections[0].design(u, 1.3065630f);
+    sections[1].design(u, 0.5411961f);
     reset();
 }
 
@@ -48,7 +48,7 @@ void DCBlocker::reset() noexcept
         s.z1 = s.z2 = 0.0f;
 }
 
-void DCBlocker::processBlock (float* samples, int numSamples) noexcept
+void DCBlocker::processBlock(float* samples, int numSamples) noexcept
 {
     for (auto& s : sections)
     {
@@ -67,64 +67,67 @@ void DCBlocker::processBlock (float* samples, int numSamples) noexcept
 }
 
 //==============================================================================
-HysteresisProcessor::HysteresisProcessor (juce::AudioProcessorValueTreeState& vts)
-    : driveParam (velldsp::getFloatParameter (vts, TapeParamIDs::drive)),
-      satParam (velldsp::getFloatParameter (vts, TapeParamIDs::sat)),
-      widthParam (velldsp::getFloatParameter (vts, TapeParamIDs::width)),
-      modeValue (vts.getRawParameterValue (TapeParamIDs::mode)),
-      oversampling (vts, false, oversamplingPrefix),
-      stageSwitch (vts, TapeParamIDs::hystOnOff)
+HysteresisProcessor::HysteresisProcessor(juce::AudioProcessorValueTreeState& vts)
+    : driveParam(velldsp::getFloatParameter(vts, TapeParamIDs::drive)),
+      satParam(velldsp::getFloatParameter(vts, TapeParamIDs::sat)),
+      widthParam(velldsp::getFloatParameter(vts, TapeParamIDs::width)),
+      modeValue(vts.getRawParameterValue(TapeParamIDs::mode)), oversampling(vts, false, oversamplingPrefix),
+      stageSwitch(vts, TapeParamIDs::hystOnOff)
 {
-    jassert (modeValue != nullptr);
+    jassert(modeValue != nullptr);
 }
 
-float HysteresisProcessor::inputLimitFor (int solver) noexcept
+float HysteresisProcessor::inputLimitFor(int solver) noexcept
 {
     switch (solver)
     {
-        case modeRK2: return 8.0f;
-        case modeRK4: return 10.0f;
+        case modeRK2:
+            return 8.0f;
+        case modeRK4:
+            return 10.0f;
         case modeNR4:
-        case modeNR8: return 12.5f;
-        default: return 20.0f;
+        case modeNR8:
+            return 12.5f;
+        default:
+            return 20.0f;
     }
 }
 
-void HysteresisProcessor::prepare (double sampleRate, int samplesPerBlock, int numChannels)
+void HysteresisProcessor::prepare(double sampleRate, int samplesPerBlock, int numChannels)
 {
-    numChannels = juce::jmax (1, numChannels);
-    samplesPerBlock = juce::jmax (1, samplesPerBlock);
+    numChannels = juce::jmax(1, numChannels);
+    samplesPerBlock = juce::jmax(1, samplesPerBlock);
 
     baseRate = sampleRate;
     v1Before = v1Mode;
 
-    oversampling.prepare (sampleRate, samplesPerBlock, numChannels);
-    const auto factor = (double) oversampling.getOSFactor();
+    oversampling.prepare(sampleRate, samplesPerBlock, numChannels);
+    const auto factor = (double)oversampling.getOSFactor();
     biasFrequency = factor * sampleRate * 0.5;
 
-    for (auto* ramps : { &driveRamp, &widthRamp, &satRamp })
+    for (auto* ramps : {&driveRamp, &widthRamp, &satRamp})
     {
-        ramps->resize ((size_t) numChannels, LinearRamp (0.0));
+        ramps->resize((size_t)numChannels, LinearRamp(0.0));
         for (auto& ramp : *ramps)
-            ramp.reset (parameterRampSteps);
+            ramp.reset(parameterRampSteps);
     }
 
-    states.resize ((size_t) numChannels);
+    states.resize((size_t)numChannels);
     retuneStates();
 
-    biasPhase.resize ((size_t) numChannels, 0.0);
-    makeupRamp.reset (parameterRampSteps);
+    biasPhase.resize((size_t)numChannels, 0.0);
+    makeupRamp.reset(parameterRampSteps);
 
-    dcFilters.resize ((size_t) numChannels);
+    dcFilters.resize((size_t)numChannels);
     for (auto& filter : dcFilters)
-        filter.prepare ((float) sampleRate);
+        filter.prepare((float)sampleRate);
 
-    workBuffer.setSize (numChannels, samplesPerBlock);
-    stageSwitch.prepare (numChannels, samplesPerBlock);
+    workBuffer.setSize(numChannels, samplesPerBlock);
+    stageSwitch.prepare(numChannels, samplesPerBlock);
 
     numPairs = (numChannels + 1) / 2;
     batchStride = maxOversamplingFactor * samplesPerBlock;
-    batchBuffer.assign ((size_t) numPairs * (size_t) batchStride, Batch (0.0));
+    batchBuffer.assign((size_t)numPairs * (size_t)batchStride, Batch(0.0));
 
     preparedChannels = numChannels;
     preparedBlockSize = samplesPerBlock;
@@ -132,25 +135,26 @@ void HysteresisProcessor::prepare (double sampleRate, int samplesPerBlock, int n
 
 void HysteresisProcessor::retuneStates() noexcept
 {
-    const auto oversampledRate = (double) oversampling.getOSFactor() * baseRate;
+    const auto oversampledRate = (double)oversampling.getOSFactor() * baseRate;
     for (size_t i = 0; i < states.size(); ++i)
     {
-        states[i].setSampleRate (oversampledRate);
-        states[i].cookParams (driveRamp[i].getCurrentValue(), widthRamp[i].getCurrentValue(), satRamp[i].getCurrentValue(), v1Before);
+        states[i].setSampleRate(oversampledRate);
+        states[i].cookParams(driveRamp[i].getCurrentValue(), widthRamp[i].getCurrentValue(),
+                             satRamp[i].getCurrentValue(), v1Before);
         states[i].reset();
     }
 }
 
 //==============================================================================
-void HysteresisProcessor::processBlock (juce::AudioBuffer<float>& buffer) noexcept
+void HysteresisProcessor::processBlock(juce::AudioBuffer<float>& buffer) noexcept
 {
-    if (preparedChannels == 0 || ! stageSwitch.begin (buffer))
+    if (preparedChannels == 0 || !stageSwitch.begin(buffer))
         return;
 
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
+    const auto numChannels = juce::jmin(buffer.getNumChannels(), preparedChannels);
     if (numChannels == 0)
     {
-        stageSwitch.end (buffer);
+        stageSwitch.end(buffer);
         return;
     }
 
@@ -158,41 +162,43 @@ void HysteresisProcessor::processBlock (juce::AudioBuffer<float>& buffer) noexce
     auto* const* channels = buffer.getArrayOfWritePointers();
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
-        juce::AudioBuffer<float> piece (channels, numChannels, start, juce::jmin (preparedBlockSize, numSamples - start));
-        processPiece (piece);
+        juce::AudioBuffer<float> piece(channels, numChannels, start,
+                                       juce::jmin(preparedBlockSize, numSamples - start));
+        processPiece(piece);
     }
 
-    stageSwitch.end (buffer);
+    stageSwitch.end(buffer);
 }
 
-void HysteresisProcessor::processPiece (juce::AudioBuffer<float>& buffer) noexcept
+void HysteresisProcessor::processPiece(juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numChannels = buffer.getNumChannels();
     const auto n = buffer.getNumSamples();
 
     // Mode and input limit.
-    const auto mode = juce::jlimit ((int) modeRK2, (int) modeV1, (int) modeValue->load());
+    const auto mode = juce::jlimit((int)modeRK2, (int)modeV1, (int)modeValue->load());
     v1Mode = mode == modeV1;
-    solverIndex = v1Mode ? (int) modeRK4 : mode;
-    inputLimit = inputLimitFor (solverIndex);
+    solverIndex = v1Mode ? (int)modeRK4 : mode;
+    inputLimit = inputLimitFor(solverIndex);
 
     // Ramp targets and make-up.
-    const auto drive = (double) driveParam->getCurrentValue();
-    const auto sat = (double) satParam->getCurrentValue();
-    const auto width = (double) (1.0f - widthParam->getCurrentValue());
+    const auto drive = (double)driveParam->getCurrentValue();
+    const auto sat = (double)satParam->getCurrentValue();
+    const auto width = (double)(1.0f - widthParam->getCurrentValue());
     for (size_t i = 0; i < states.size(); ++i)
     {
-        driveRamp[i].setTargetValue (drive);
-        satRamp[i].setTargetValue (sat);
-        widthRamp[i].setTargetValue (width);
+        driveRamp[i].setTargetValue(drive);
+        satRamp[i].setTargetValue(sat);
+        widthRamp[i].setTargetValue(width);
     }
-    makeupRamp.setTargetValue ((1.0 + 0.6 * widthRamp[0].getTargetValue()) / (0.5 + 1.5 * (1.0 - satRamp[0].getTargetValue())));
+    makeupRamp.setTargetValue((1.0 + 0.6 * widthRamp[0].getTargetValue()) /
+                              (0.5 + 1.5 * (1.0 - satRamp[0].getTargetValue())));
 
     // A different oversampler restarts the model at its rate.
     if (oversampling.updateIndex())
     {
         retuneStates();
-        biasFrequency = (double) oversampling.getOSFactor() * baseRate * 0.5;
+        biasFrequency = (double)oversampling.getOSFactor() * baseRate * 0.5;
     }
 
     if (v1Mode != v1Before)
@@ -202,24 +208,25 @@ void HysteresisProcessor::processPiece (juce::AudioBuffer<float>& buffer) noexce
     // Limit, widen and oversample.
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        auto* x = buffer.getWritePointer (ch);
-        juce::FloatVectorOperations::clip (x, x, -inputLimit, inputLimit, n);
-        auto* w = workBuffer.getWritePointer (ch);
+        auto* x = buffer.getWritePointer(ch);
+        juce::FloatVectorOperations::clip(x, x, -inputLimit, inputLimit, n);
+        auto* w = workBuffer.getWritePointer(ch);
         for (int i = 0; i < n; ++i)
-            w[i] = (double) x[i];
+            w[i] = (double)x[i];
     }
 
     auto& sampler = oversampling.getOversampler();
-    juce::dsp::AudioBlock<double> block (workBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) n);
-    auto upsampled = sampler.processSamplesUp (block);
-    const auto numOversampled = (int) upsampled.getNumSamples();
+    juce::dsp::AudioBlock<double> block(workBuffer.getArrayOfWritePointers(), (size_t)numChannels, (size_t)n);
+    auto upsampled = sampler.processSamplesUp(block);
+    const auto numOversampled = (int)upsampled.getNumSamples();
 
     // Pack channel pairs into the lanes of one batch; an odd channel's partner lane is silent.
     for (int p = 0; p < (numChannels + 1) / 2; ++p)
     {
-        auto* interleaved = reinterpret_cast<double*> (batchChannel (p));
-        const auto* lane0 = upsampled.getChannelPointer ((size_t) (2 * p));
-        const auto* lane1 = 2 * p + 1 < numChannels ? upsampled.getChannelPointer ((size_t) (2 * p + 1)) : nullptr;
+        auto* interleaved = reinterpret_cast<double*>(batchChannel(p));
+        const auto* lane0 = upsampled.getChannelPointer((size_t)(2 * p));
+        const auto* lane1 =
+            2 * p + 1 < numChannels ? upsampled.getChannelPointer((size_t)(2 * p + 1)) : nullptr;
         for (int i = 0; i < numOversampled; ++i)
         {
             interleaved[2 * i] = lane0[i];
@@ -227,90 +234,95 @@ void HysteresisProcessor::processPiece (juce::AudioBuffer<float>& buffer) noexce
         }
     }
 
-    runModel ((numChannels + 1) / 2, numOversampled);
+    runModel((numChannels + 1) / 2, numOversampled);
     v1Before = v1Mode;
 
     // Unpack, downsample and narrow.
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        const auto* interleaved = reinterpret_cast<const double*> (batchChannel (ch / 2)) + (ch % 2);
-        auto* out = upsampled.getChannelPointer ((size_t) ch);
+        const auto* interleaved = reinterpret_cast<const double*>(batchChannel(ch / 2)) + (ch % 2);
+        auto* out = upsampled.getChannelPointer((size_t)ch);
         for (int i = 0; i < numOversampled; ++i)
             out[i] = interleaved[2 * i];
     }
 
-    sampler.processSamplesDown (block);
+    sampler.processSamplesDown(block);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        auto* x = buffer.getWritePointer (ch);
-        const auto* w = workBuffer.getReadPointer (ch);
+        auto* x = buffer.getWritePointer(ch);
+        const auto* w = workBuffer.getReadPointer(ch);
         for (int i = 0; i < n; ++i)
-            x[i] = (float) w[i];
-        dcFilters[(size_t) ch].processBlock (x, n);
+            x[i] = (float)w[i];
+        dcFilters[(size_t)ch].processBlock(x, n);
     }
 }
 
-void HysteresisProcessor::runModel (int activePairs, int numOversampled) noexcept
+void HysteresisProcessor::runModel(int activePairs, int numOversampled) noexcept
 {
-    const auto ramping = driveRamp[0].isSmoothing() || widthRamp[0].isSmoothing() || satRamp[0].isSmoothing() || v1Mode != v1Before;
-    const auto solver = (HysteresisSolver) solverIndex;
+    const auto ramping = driveRamp[0].isSmoothing() || widthRamp[0].isSmoothing() ||
+                         satRamp[0].isSmoothing() || v1Mode != v1Before;
+    const auto solver = (HysteresisSolver)solverIndex;
 
     for (int p = 0; p < activePairs; ++p)
     {
-        auto& state = states[(size_t) p];
-        auto* data = batchChannel (p);
+        auto& state = states[(size_t)p];
+        auto* data = batchChannel(p);
 
         if (v1Mode)
         {
-            runV1 (state, p, data, numOversampled, ramping);
+            runV1(state, p, data, numOversampled, ramping);
         }
         else if (ramping)
         {
             for (int i = 0; i < numOversampled; ++i)
             {
-                state.cookParams (driveRamp[(size_t) p].getNextValue(), widthRamp[(size_t) p].getNextValue(), satRamp[(size_t) p].getNextValue(), false);
-                data[i] = state.process (solver, data[i]);
+                state.cookParams(driveRamp[(size_t)p].getNextValue(), widthRamp[(size_t)p].getNextValue(),
+                                 satRamp[(size_t)p].getNextValue(), false);
+                data[i] = state.process(solver, data[i]);
             }
         }
         else
         {
-            state.processBlock (solver, data, numOversampled);
+            state.processBlock(solver, data, numOversampled);
         }
     }
 
-    if (! v1Mode)
-        applyMakeup (activePairs, numOversampled);
+    if (!v1Mode)
+        applyMakeup(activePairs, numOversampled);
 }
 
-void HysteresisProcessor::runV1 (HysteresisProcessing& state, int pair, Batch* data, int numSamples, bool ramping) noexcept
+void HysteresisProcessor::runV1(HysteresisProcessing& state, int pair, Batch* data, int numSamples,
+                                bool ramping) noexcept
 {
     // A bias tone at half the oversampled rate is added to the field, which is scaled to the model's units.
-    const auto p = (size_t) pair;
-    const auto phaseStep = juce::MathConstants<double>::twoPi * biasFrequency / ((double) oversampling.getOSFactor() * baseRate);
+    const auto p = (size_t)pair;
+    const auto phaseStep =
+        juce::MathConstants<double>::twoPi * biasFrequency / ((double)oversampling.getOSFactor() * baseRate);
     for (int i = 0; i < numSamples; ++i)
     {
         if (ramping)
-            state.cookParams (driveRamp[p].getNextValue(), widthRamp[p].getNextValue(), satRamp[p].getNextValue(), true);
+            state.cookParams(driveRamp[p].getNextValue(), widthRamp[p].getNextValue(),
+                             satRamp[p].getNextValue(), true);
 
-        const auto bias = biasLevel * (1.0 - widthRamp[p].getCurrentValue()) * std::sin (biasPhase[p]);
+        const auto bias = biasLevel * (1.0 - widthRamp[p].getCurrentValue()) * std::sin(biasPhase[p]);
         biasPhase[p] += phaseStep;
         if (biasPhase[p] >= juce::MathConstants<double>::twoPi)
             biasPhase[p] -= juce::MathConstants<double>::twoPi;
 
-        const auto H = (data[i] + Batch (bias)) * Batch (v1FieldScale);
-        data[i] = state.process (HysteresisSolver::RK4, H) * Batch (v1OutputScale);
+        const auto H = (data[i] + Batch(bias)) * Batch(v1FieldScale);
+        data[i] = state.process(HysteresisSolver::RK4, H) * Batch(v1OutputScale);
     }
 }
 
-void HysteresisProcessor::applyMakeup (int activePairs, int numOversampled) noexcept
+void HysteresisProcessor::applyMakeup(int activePairs, int numOversampled) noexcept
 {
-    if (! makeupRamp.isSmoothing())
+    if (!makeupRamp.isSmoothing())
     {
-        const Batch gain (makeupRamp.getCurrentValue());
+        const Batch gain(makeupRamp.getCurrentValue());
         for (int p = 0; p < activePairs; ++p)
         {
-            auto* data = batchChannel (p);
+            auto* data = batchChannel(p);
             for (int i = 0; i < numOversampled; ++i)
                 data[i] *= gain;
         }
@@ -319,8 +331,8 @@ void HysteresisProcessor::applyMakeup (int activePairs, int numOversampled) noex
 
     for (int i = 0; i < numOversampled; ++i)
     {
-        const Batch gain (makeupRamp.getNextValue());
+        const Batch gain(makeupRamp.getNextValue());
         for (int p = 0; p < activePairs; ++p)
-            batchChannel (p)[i] *= gain;
+            batchChannel(p)[i] *= gain;
     }
 }

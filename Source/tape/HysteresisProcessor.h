@@ -13,9 +13,9 @@
 class DCBlocker
 {
 public:
-    void prepare (float sampleRate) noexcept;
+    void prepare(float sampleRate) noexcept;
     void reset() noexcept;
-    void processBlock (float* samples, int numSamples) noexcept;
+    void processBlock(float* samples, int numSamples) noexcept;
 
 private:
     struct Section
@@ -23,7 +23,7 @@ private:
         float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
         float z1 = 0, z2 = 0;
 
-        void design (float u, float q) noexcept;
+        void design(float u, float q) noexcept;
     };
 
     Section sections[2];
@@ -51,14 +51,14 @@ public:
         modeV1
     };
 
-    explicit HysteresisProcessor (juce::AudioProcessorValueTreeState& vts);
+    explicit HysteresisProcessor(juce::AudioProcessorValueTreeState& vts);
 
     /** Allocates everything processBlock uses: not for the audio thread. */
-    void prepare (double sampleRate, int samplesPerBlock, int numChannels);
+    void prepare(double sampleRate, int samplesPerBlock, int numChannels);
 
     /** Processes the buffer in place; does nothing before prepare. Channels beyond the prepared count
         are left as they are; longer blocks are processed in pieces of the prepared size. */
-    void processBlock (juce::AudioBuffer<float>& buffer) noexcept;
+    void processBlock(juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Latency of the selected oversampler in samples at the base rate. */
     double getOversamplingLatency() const noexcept { return oversampling.getLatencySamples(); }
@@ -66,20 +66,23 @@ public:
     /** Clears every oversampler's filter state. */
     void resetOversamplers() noexcept { oversampling.reset(); }
 
-    int getOversamplingFactor() const noexcept { return oversampling.isPrepared() ? oversampling.getOSFactor() : 1; }
+    int getOversamplingFactor() const noexcept
+    {
+        return oversampling.isPrepared() ? oversampling.getOSFactor() : 1;
+    }
     double getMakeupGain() const noexcept { return makeupRamp.getCurrentValue(); }
     float getInputLimit() const noexcept { return inputLimit; }
 
     /** Clip level of the model's input for a solver. */
-    static float inputLimitFor (int solverIndex) noexcept;
+    static float inputLimitFor(int solverIndex) noexcept;
 
 private:
-    void processPiece (juce::AudioBuffer<float>& piece) noexcept;
+    void processPiece(juce::AudioBuffer<float>& piece) noexcept;
     void retuneStates() noexcept;
-    void runModel (int activePairs, int numOversampledSamples) noexcept;
-    void runV1 (HysteresisProcessing& state, int pair, Batch* data, int numSamples, bool ramping) noexcept;
-    void applyMakeup (int activePairs, int numOversampledSamples) noexcept;
-    Batch* batchChannel (int pair) noexcept { return batchBuffer.data() + (size_t) pair * (size_t) batchStride; }
+    void runModel(int activePairs, int numOversampledSamples) noexcept;
+    void runV1(HysteresisProcessing& state, int pair, Batch* data, int numSamples, bool ramping) noexcept;
+    void applyMakeup(int activePairs, int numOversampledSamples) noexcept;
+    Batch* batchChannel(int pair) noexcept { return batchBuffer.data() + (size_t)pair * (size_t)batchStride; }
 
     velldsp::FloatParameter* driveParam = nullptr;
     velldsp::FloatParameter* satParam = nullptr;
@@ -88,7 +91,7 @@ private:
 
     using LinearRamp = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
     std::vector<LinearRamp> driveRamp, widthRamp, satRamp;
-    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Multiplicative> makeupRamp { 1.0 };
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Multiplicative> makeupRamp{1.0};
 
     double baseRate = 44100.0;
     velldsp::VariableOversampling<double> oversampling;
@@ -107,10 +110,10 @@ private:
     StageSwitch stageSwitch;
 
     std::vector<Batch, xsimd::aligned_allocator<Batch, 16>> batchBuffer;
-    int batchStride = 0;   // batches per channel pair: 16 x the prepared block size
+    int batchStride = 0; // batches per channel pair: 16 x the prepared block size
     int numPairs = 0;
     int preparedChannels = 0;
     int preparedBlockSize = 0;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HysteresisProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HysteresisProcessor)
 };

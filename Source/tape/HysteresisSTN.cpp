@@ -4,74 +4,70 @@
 
 #include <BinaryData.h>
 
-const std::array<juce::String, HysteresisSTN::numWidths> HysteresisSTN::widthTags {
-    "0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"
-};
+const std::array<juce::String, HysteresisSTN::numWidths> HysteresisSTN::widthTags{
+    "0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"};
 
-const std::array<juce::String, HysteresisSTN::numSats> HysteresisSTN::satTags {
-    "0", "5", "10", "15", "20", "25", "30", "35", "40", "45", "50",
-    "55", "60", "65", "70", "75", "80", "85", "90", "95", "100"
-};
+const std::array<juce::String, HysteresisSTN::numSats> HysteresisSTN::satTags{
+    "0",  "5",  "10", "15", "20", "25", "30", "35", "40", "45", "50",
+    "55", "60", "65", "70", "75", "80", "85", "90", "95", "100"};
 
-HysteresisSTN::HysteresisSTN() : HysteresisSTN (&HysteresisSTN::findBinaryResource)
+HysteresisSTN::HysteresisSTN() : HysteresisSTN(&HysteresisSTN::findBinaryResource) {}
+
+HysteresisSTN::HysteresisSTN(const WeightSource& source, const TaskLauncher& launcher)
 {
+    loadGrid(source, launcher);
 }
 
-HysteresisSTN::HysteresisSTN (const WeightSource& source, const TaskLauncher& launcher)
-{
-    loadGrid (source, launcher);
-}
-
-std::optional<std::string_view> HysteresisSTN::findBinaryResource (const juce::String& fileName)
+std::optional<std::string_view> HysteresisSTN::findBinaryResource(const juce::String& fileName)
 {
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
     {
         if (fileName == BinaryData::originalFilenames[i])
         {
             int size = 0;
-            const char* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+            const char* data = BinaryData::getNamedResource(BinaryData::namedResourceList[i], size);
             if (data == nullptr || size < 0)
                 return std::nullopt;
-            return std::string_view (data, (size_t) size);
+            return std::string_view(data, (size_t)size);
         }
     }
     return std::nullopt;
 }
 
-void HysteresisSTN::loadRow (Row& row, const juce::String& widthTag, std::string_view text)
+void HysteresisSTN::loadRow(Row& row, const juce::String& widthTag, std::string_view text)
 {
     // Read as JUCE text (honours a byte-order mark), up to the first zero byte.
-    juce::MemoryInputStream stream (text.data(), text.size(), false);
+    juce::MemoryInputStream stream(text.data(), text.size(), false);
     const auto utf8 = stream.readEntireStreamAsString().toStdString();
 
-    auto file = nlohmann::json::parse (utf8);
+    auto file = nlohmann::json::parse(utf8);
 
     for (size_t s = 0; s < numSats; ++s)
     {
         const auto key = ("drive_" + satTags[s] + "_" + widthTag).toStdString();
-        row[s].parseJson (file[key], false); // a missing key reads as null, which the loader rejects
+        row[s].parseJson(file[key], false); // a missing key reads as null, which the loader rejects
     }
 }
 
-void HysteresisSTN::loadGrid (const WeightSource& source, const TaskLauncher& launcher)
+void HysteresisSTN::loadGrid(const WeightSource& source, const TaskLauncher& launcher)
 {
     std::vector<std::future<void>> futures;
-    futures.reserve (numWidths);
+    futures.reserve(numWidths);
 
     for (size_t r = 0; r < numWidths; ++r)
     {
         std::function<void()> task = [this, &source, r, tag = widthTags[r]]
         {
-            const auto text = source ? source ("hyst_width_" + tag + ".json") : std::nullopt;
-            if (! text.has_value())
+            const auto text = source ? source("hyst_width_" + tag + ".json") : std::nullopt;
+            if (!text.has_value())
                 return; // no weight file: the row stays unloaded
 
-            loadRow (networks[r], tag, *text);
+            loadRow(networks[r], tag, *text);
         };
 
         try
         {
-            futures.push_back (launcher ? launcher (task) : std::async (std::launch::async, task));
+            futures.push_back(launcher ? launcher(task) : std::async(std::launch::async, task));
         }
         catch (...)
         {

@@ -36,66 +36,67 @@ public:
     using Row = std::array<STNModel, numSats>;
 
     /** Finds the text of a weight file by its file name; nothing when there is no such file. */
-    using WeightSource = std::function<std::optional<std::string_view> (const juce::String& fileName)>;
+    using WeightSource = std::function<std::optional<std::string_view>(const juce::String& fileName)>;
 
     /** Starts a loader task; may throw when no thread can be started. */
-    using TaskLauncher = std::function<std::future<void> (std::function<void()>)>;
+    using TaskLauncher = std::function<std::future<void>(std::function<void()>)>;
 
     /** Loads the grid from the plug-in's compiled-in weight files. */
     HysteresisSTN();
 
-    /** Loads the grid from the given source, starting each row's task with `launcher` (std::async when empty). */
-    explicit HysteresisSTN (const WeightSource& source, const TaskLauncher& launcher = {});
+    /** Loads the grid from the given source, starting each row's task with `launcher` (std::async when
+     * empty). */
+    explicit HysteresisSTN(const WeightSource& source, const TaskLauncher& launcher = {});
 
     /** The compiled-in weight file of that name, if the resource table has it. */
-    static std::optional<std::string_view> findBinaryResource (const juce::String& fileName);
+    static std::optional<std::string_view> findBinaryResource(const juce::String& fileName);
 
     /**
         Fills `row` from the text of the weight file of `widthTag`, column by column.
         Throws on a syntax error or on a network that is missing or does not fit;
         the columns loaded before that keep their weights.
     */
-    static void loadRow (Row& row, const juce::String& widthTag, std::string_view text);
+    static void loadRow(Row& row, const juce::String& widthTag, std::string_view text);
 
     /** Sets the output scale for the oversampled rate the model runs at. */
-    void setSampleRate (double rate) noexcept { rateScale = STNInput::referenceRate / rate; }
+    void setSampleRate(double rate) noexcept { rateScale = STNInput::referenceRate / rate; }
 
     /** Selects the network for the model's width (1 - the "width" parameter) and saturation, both 0..1. */
-    void selectNetwork (double width, double sat) noexcept
+    void selectNetwork(double width, double sat) noexcept
     {
-        widthIndex = gridIndex (width, 10.0f, numWidths - 1);
-        satIndex = gridIndex (sat, 20.0f, numSats - 1);
+        widthIndex = gridIndex(width, 10.0f, numWidths - 1);
+        satIndex = gridIndex(sat, 20.0f, numSats - 1);
     }
 
     /** The new magnetisation of one lane. */
-    double solveLane (double H, double Hd, double prevH, double prevHd, double prevM, double a) noexcept
+    double solveLane(double H, double Hd, double prevH, double prevHd, double prevM, double a) noexcept
     {
         double input[STNInput::size];
-        STNInput::make (input, H, Hd, prevH, prevHd, prevM, a);
-        return prevM + rateScale * networks[widthIndex][satIndex].forward (input);
+        STNInput::make(input, H, Hd, prevH, prevHd, prevM, a);
+        return prevM + rateScale * networks[widthIndex][satIndex].forward(input);
     }
 
     /** The new magnetisation of every lane of a batch, evaluated lane by lane. */
     template <typename Batch>
-    Batch solve (const Batch& H, const Batch& Hd, const Batch& prevH, const Batch& prevHd, const Batch& prevM,
-                 double a) noexcept
+    Batch solve(const Batch& H, const Batch& Hd, const Batch& prevH, const Batch& prevHd, const Batch& prevM,
+                double a) noexcept
     {
         constexpr auto lanes = Batch::size;
         double h[lanes], hd[lanes], ph[lanes], phd[lanes], pm[lanes], out[lanes];
-        H.store_unaligned (h);
-        Hd.store_unaligned (hd);
-        prevH.store_unaligned (ph);
-        prevHd.store_unaligned (phd);
-        prevM.store_unaligned (pm);
+        H.store_unaligned(h);
+        Hd.store_unaligned(hd);
+        prevH.store_unaligned(ph);
+        prevHd.store_unaligned(phd);
+        prevM.store_unaligned(pm);
 
         for (size_t lane = 0; lane < lanes; ++lane)
-            out[lane] = solveLane (h[lane], hd[lane], ph[lane], phd[lane], pm[lane], a);
+            out[lane] = solveLane(h[lane], hd[lane], ph[lane], phd[lane], pm[lane], a);
 
-        return Batch::load_unaligned (out);
+        return Batch::load_unaligned(out);
     }
 
     /** [width row][saturation column]. */
-    std::array<Row, numWidths> networks {};
+    std::array<Row, numWidths> networks{};
 
     /** Reference rate / oversampled rate: scales every network output. */
     double rateScale = 1.0;
@@ -104,15 +105,15 @@ public:
     size_t satIndex = 0;
 
 private:
-    static size_t gridIndex (double value, float steps, size_t last) noexcept
+    static size_t gridIndex(double value, float steps, size_t last) noexcept
     {
-        const auto scaled = (float) value * steps;
-        if (! (scaled > 0.0f)) // also catches NaN
+        const auto scaled = (float)value * steps;
+        if (!(scaled > 0.0f)) // also catches NaN
             return 0;
-        if (scaled >= (float) last)
+        if (scaled >= (float)last)
             return last;
-        return (size_t) scaled;
+        return (size_t)scaled;
     }
 
-    void loadGrid (const WeightSource& source, const TaskLauncher& launcher);
+    void loadGrid(const WeightSource& source, const TaskLauncher& launcher);
 };

@@ -20,18 +20,19 @@ class FloatParameter;
 class LossFilter
 {
 public:
-    using BumpFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    using BumpFilter =
+        juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
     using CoefArray = juce::Array<float, juce::DummyCriticalSection, 0>;
 
-    explicit LossFilter (juce::AudioProcessorValueTreeState& vts);
+    explicit LossFilter(juce::AudioProcessorValueTreeState& vts);
 
-    void prepare (double sampleRate, int samplesPerBlock, int numChannels);
+    void prepare(double sampleRate, int samplesPerBlock, int numChannels);
 
     /** Loss, then azimuth, in place. The engine runs it under the "loss_onoff" stage switch. */
-    void processBlock (juce::AudioBuffer<float>& buffer);
+    void processBlock(juce::AudioBuffer<float>& buffer);
 
     /** Designs the loss response, the FIR taps and the head-bump coefficients of the given slot. */
-    void calcCoefs (BumpFilter& filter);
+    void calcCoefs(BumpFilter& filter);
 
     /** Taps of the FIR at the current sample rate; its centre tap delays by half of it. */
     int getFIROrder() const noexcept { return curOrder; }
@@ -39,8 +40,8 @@ public:
     const CoefArray& getCoefficients() const noexcept { return currentCoefs; }
     const CoefArray& getResponse() const noexcept { return Hcoefs; }
     float getBinWidth() const noexcept { return binWidth; }
-    const velldsp::FIRFilter<float>& getFIRFilter (int slot) const { return filters[(size_t) slot]; }
-    const BumpFilter& getBumpFilter (int slot) const { return bumpFilter[(size_t) slot]; }
+    const velldsp::FIRFilter<float>& getFIRFilter(int slot) const { return filters[(size_t)slot]; }
+    const BumpFilter& getBumpFilter(int slot) const { return bumpFilter[(size_t)slot]; }
     int getActiveSlot() const noexcept { return activeFilter; }
     bool isCrossfading() const noexcept { return fadeCount > 0; }
     const AzimuthProc& getAzimuthProc() const noexcept { return azimuthProc; }
@@ -48,8 +49,9 @@ public:
     static constexpr int baseOrder = 64;
 
 private:
-    void processLoss (float* const* channels, int numChannels, int startSample, int numSamples);
-    static void processBump (BumpFilter& filter, float* const* channels, int numChannels, int startSample, int numSamples);
+    void processLoss(float* const* channels, int numChannels, int startSample, int numSamples);
+    static void processBump(BumpFilter& filter, float* const* channels, int numChannels, int startSample,
+                            int numSamples);
     bool lossParamsChanged() const noexcept;
     void takeParamSnapshot() noexcept;
 
@@ -83,5 +85,5 @@ private:
 
     AzimuthProc azimuthProc;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LossFilter)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LossFilter)
 };

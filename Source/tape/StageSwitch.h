@@ -19,26 +19,26 @@ class StageSwitch
 {
 public:
     /** Finds the switch parameter's raw value in the tree (the ID must exist). */
-    StageSwitch (juce::AudioProcessorValueTreeState& vts, const juce::String& switchParamID);
+    StageSwitch(juce::AudioProcessorValueTreeState& vts, const juce::String& switchParamID);
 
     /** Sizes the crossfade copy and takes the remembered state from the switch: no fade follows. */
-    void prepare (int numChannels, int maxBlockSize);
+    void prepare(int numChannels, int maxBlockSize);
 
     /** Reads the switch. Returns false when the stage is off and stays off: skip it. Otherwise
         copies the input for a crossfade if the switch has changed, and returns true. */
-    bool begin (const juce::AudioBuffer<float>& buffer) noexcept;
+    bool begin(const juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Reads the switch again and, when a change is pending, crossfades the processed buffer
         with the copied input and settles the remembered state. */
-    void end (juce::AudioBuffer<float>& buffer) noexcept;
+    void end(juce::AudioBuffer<float>& buffer) noexcept;
 
     template <typename StageFunction>
-    void process (juce::AudioBuffer<float>& buffer, StageFunction&& processStage)
+    void process(juce::AudioBuffer<float>& buffer, StageFunction&& processStage)
     {
-        if (begin (buffer))
+        if (begin(buffer))
         {
-            processStage (buffer);
-            end (buffer);
+            processStage(buffer);
+            end(buffer);
         }
     }
 
@@ -54,5 +54,5 @@ private:
     bool crossfadePending = false;
     juce::AudioBuffer<float> crossfadeBuffer;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StageSwitch)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StageSwitch)
 };

@@ -6,9 +6,9 @@
 namespace
 {
 /** dB to linear gain; -100 dB and below is silence. */
-float engineDBToGain (float dB) noexcept
+float engineDBToGain(float dB) noexcept
 {
-    return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
+    return dB > -100.0f ? std::pow(10.0f, dB / 20.0f) : 0.0f;
 }
 
 /** Below this wet fraction the dry path is delayed by the rounded latency, else by the exact sum. */
@@ -16,19 +16,15 @@ constexpr float integerDryDelayBelowWet = 0.15f;
 } // namespace
 
 VivaroriModelAudioProcessor::VivaroriModelAudioProcessor()
-    : PluginBase (BusesProperties()
-                      .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                      .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      inGainParam (velldsp::getFloatParameter (vts, inGainTag)),
-      outGainParam (velldsp::getFloatParameter (vts, outGainTag)),
-      dryWetParam (velldsp::getFloatParameter (vts, dryWetTag)),
-      midSide (vts),
-      hysteresis (vts),
-      chew (vts),
-      lossFilter (vts),
-      lossSwitch (vts, TapeParamIDs::lossOnOff),
-      hystOnOff (vts.getRawParameterValue (TapeParamIDs::hystOnOff)),
-      compOnOff (vts.getRawParameterValue (TapeParamIDs::compOnOff))
+    : PluginBase(BusesProperties()
+                     .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                     .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      inGainParam(velldsp::getFloatParameter(vts, inGainTag)),
+      outGainParam(velldsp::getFloatParameter(vts, outGainTag)),
+      dryWetParam(velldsp::getFloatParameter(vts, dryWetTag)), midSide(vts), hysteresis(vts), chew(vts),
+      lossFilter(vts), lossSwitch(vts, TapeParamIDs::lossOnOff),
+      hystOnOff(vts.getRawParameterValue(TapeParamIDs::hystOnOff)),
+      compOnOff(vts.getRawParameterValue(TapeParamIDs::compOnOff))
 {
     // [stage: settings file] set up the global settings file once per process here.
 }
@@ -36,41 +32,41 @@ VivaroriModelAudioProcessor::VivaroriModelAudioProcessor()
 VivaroriModelAudioProcessor::~VivaroriModelAudioProcessor() = default;
 
 //==============================================================================
-void VivaroriModelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+void VivaroriModelAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
     // A rate the stages cannot work with is replaced by a common one; blocks hold at least one sample.
-    const auto fs = (std::isfinite (sampleRate) && sampleRate > 0.0) ? sampleRate : 44100.0;
-    const auto maxBlock = juce::jmax (1, samplesPerBlock);
-    const auto numChannels = juce::jmax (1, getMainBusNumInputChannels(), getMainBusNumOutputChannels());
+    const auto fs = (std::isfinite(sampleRate) && sampleRate > 0.0) ? sampleRate : 44100.0;
+    const auto maxBlock = juce::jmax(1, samplesPerBlock);
+    const auto numChannels = juce::jmax(1, getMainBusNumInputChannels(), getMainBusNumOutputChannels());
 
-    PluginBase::prepareToPlay (fs, maxBlock);
+    PluginBase::prepareToPlay(fs, maxBlock);
     inGainPrev = inGain;
 
     // Stages, in the engine's order.
     // [stage: input filters] inputFilters.prepare (fs, maxBlock, numChannels);
-    midSide.prepare (fs);
+    midSide.prepare(fs);
     // [stage: tone] toneControl.prepare (fs, numChannels);
     // [stage: compression] compression.prepare (fs, maxBlock, numChannels);
-    hysteresis.prepare (fs, maxBlock, numChannels);
+    hysteresis.prepare(fs, maxBlock, numChannels);
     // [stage: degrade] degrade.prepare (fs, maxBlock, numChannels);
-    chew.prepare (fs, maxBlock, numChannels);
-    lossFilter.prepare (fs, maxBlock, numChannels);
-    lossSwitch.prepare (numChannels, maxBlock);
+    chew.prepare(fs, maxBlock, numChannels);
+    lossFilter.prepare(fs, maxBlock, numChannels);
+    lossSwitch.prepare(numChannels, maxBlock);
 
-    dryDelay.prepare ({ fs, (juce::uint32) maxBlock, (juce::uint32) numChannels });
-    dryDelay.setDelay (getLatencyTotal());
+    dryDelay.prepare({fs, (juce::uint32)maxBlock, (juce::uint32)numChannels});
+    dryDelay.setDelay(getLatencyTotal());
 
     // [stage: wow and flutter] wowFlutter.prepare (fs, maxBlock, numChannels);
 
     outGainPrev = outGain;
     dryWet = dryWetPrev = dryWetParam->getCurrentValue();
 
-    dryBuffer.setSize (numChannels, maxBlock, false, false, true);
+    dryBuffer.setSize(numChannels, maxBlock, false, false, true);
 
     preparedChannels = numChannels;
     preparedBlockSize = maxBlock;
 
-    setLatencySamples (roundLatency (getLatencyTotal()));
+    setLatencySamples(roundLatency(getLatencyTotal()));
 }
 
 void VivaroriModelAudioProcessor::releaseResources()
@@ -80,61 +76,63 @@ void VivaroriModelAudioProcessor::releaseResources()
 
 //==============================================================================
 template <typename ChunkFunction>
-void VivaroriModelAudioProcessor::forEachPreparedChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& processChunkFn) noexcept
+void VivaroriModelAudioProcessor::forEachPreparedChunk(juce::AudioBuffer<float>& buffer,
+                                                       ChunkFunction&& processChunkFn) noexcept
 {
     if (preparedBlockSize <= 0)
         return;
 
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
-    const auto channelsToProcess = juce::jmin (numChannels, preparedChannels);
+    const auto channelsToProcess = juce::jmin(numChannels, preparedChannels);
 
     for (int ch = channelsToProcess; ch < numChannels; ++ch)
-        buffer.clear (ch, 0, numSamples);
+        buffer.clear(ch, 0, numSamples);
 
     if (channelsToProcess == numChannels && numSamples <= preparedBlockSize)
     {
-        processChunkFn (buffer);
+        processChunkFn(buffer);
         return;
     }
 
     auto* const* channels = buffer.getArrayOfWritePointers();
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
-        juce::AudioBuffer<float> chunk (channels, channelsToProcess, start, juce::jmin (preparedBlockSize, numSamples - start));
-        processChunkFn (chunk);
+        juce::AudioBuffer<float> chunk(channels, channelsToProcess, start,
+                                       juce::jmin(preparedBlockSize, numSamples - start));
+        processChunkFn(chunk);
     }
 }
 
-void VivaroriModelAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffer)
+void VivaroriModelAudioProcessor::processAudioBlock(juce::AudioBuffer<float>& buffer)
 {
-    forEachPreparedChunk (buffer, [this] (juce::AudioBuffer<float>& chunk) { processChunk (chunk); });
+    forEachPreparedChunk(buffer, [this](juce::AudioBuffer<float>& chunk) { processChunk(chunk); });
 }
 
-void VivaroriModelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VivaroriModelAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    forEachPreparedChunk (buffer, [this] (juce::AudioBuffer<float>& chunk) { processBypassedChunk (chunk); });
+    forEachPreparedChunk(buffer, [this](juce::AudioBuffer<float>& chunk) { processBypassedChunk(chunk); });
 }
 
-void VivaroriModelAudioProcessor::processBypassedChunk (juce::AudioBuffer<float>& buffer) noexcept
+void VivaroriModelAudioProcessor::processBypassedChunk(juce::AudioBuffer<float>& buffer) noexcept
 {
-    dryBuffer.makeCopyOf (buffer, true);
+    dryBuffer.makeCopyOf(buffer, true);
     latencyCompensation();
-    buffer.makeCopyOf (dryBuffer, true);
+    buffer.makeCopyOf(dryBuffer, true);
 }
 
-void VivaroriModelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
+void VivaroriModelAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numChannels = buffer.getNumChannels();
 
     // 1. Gains and dry/wet for this block.
-    if (const auto newInGain = engineDBToGain (inGainParam->getCurrentValue()); newInGain != inGain)
+    if (const auto newInGain = engineDBToGain(inGainParam->getCurrentValue()); newInGain != inGain)
     {
         inGainPrev = inGain;
         inGain = newInGain;
     }
-    if (const auto newOutGain = engineDBToGain (outGainParam->getCurrentValue()); newOutGain != outGain)
+    if (const auto newOutGain = engineDBToGain(outGainParam->getCurrentValue()); newOutGain != outGain)
     {
         outGainPrev = outGain;
         outGain = newOutGain;
@@ -143,46 +141,46 @@ void VivaroriModelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
 
     // Non-finite input would stay in the stages' recursive state for good: it is replaced by
     // silence before any stage sees it, and the block is muted at the end.
-    const auto inputWasBroken = replaceNonFiniteSamples (buffer);
+    const auto inputWasBroken = replaceNonFiniteSamples(buffer);
 
     // 2. The dry path starts before the input gain.
-    dryBuffer.makeCopyOf (buffer, true);
+    dryBuffer.makeCopyOf(buffer, true);
 
     // 3. Input gain.
-    applyGain (buffer, inGain, inGainPrev);
+    applyGain(buffer, inGain, inGainPrev);
 
     // 4. [stage: input filters] filtering, switched by "ifilt_onoff".
 
     // 5. Mid/side encoding and stereo balance (stereo only).
-    midSide.processInput (buffer);
+    midSide.processInput(buffer);
 
     // 6. [stage: compression] switched by "comp_onoff".
 
     // 7. Hysteresis, switched by "hyst_onoff" inside the stage.
-    hysteresis.processBlock (buffer);
+    hysteresis.processBlock(buffer);
 
     // 8. Chew, processed on every block in sub-blocks of at most 64 samples, whatever "chew_onoff" says.
-    chew.processBlock (buffer);
+    chew.processBlock(buffer);
 
     // 9. [stage: degrade] in sub-blocks of at most 2048 samples, switched by "deg_onoff" inside.
 
     // 10. Loss filter, then azimuth, under one switch.
-    if (lossSwitch.begin (buffer))
+    if (lossSwitch.begin(buffer))
     {
-        lossFilter.processBlock (buffer);
-        lossSwitch.end (buffer);
+        lossFilter.processBlock(buffer);
+        lossSwitch.end(buffer);
     }
 
     // 11. Latency and dry path.
     latencyCompensation();
 
     // 12. Mid/side decoding and stereo make-up (stereo only).
-    midSide.processOutput (buffer);
+    midSide.processOutput(buffer);
 
     // 13. [stage: input filters] make-up of the removed bands, switched by "ifilt_onoff".
 
     // 14. Output gain.
-    applyGain (buffer, outGain, outGainPrev);
+    applyGain(buffer, outGain, outGainPrev);
 
     // 15. Dry/wet mix.
     if (numChannels == 0)
@@ -190,81 +188,84 @@ void VivaroriModelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer
         dryWetPrev = dryWet;
         return;
     }
-    mixDryWet (buffer);
+    mixDryWet(buffer);
 
     // 16. Output safety.
     if (inputWasBroken)
         buffer.clear();
     else
-        applyOutputSafety (buffer);
+        applyOutputSafety(buffer);
 }
 
 //==============================================================================
-void VivaroriModelAudioProcessor::applyGain (juce::AudioBuffer<float>& buffer, float& current, float& previous) noexcept
+void VivaroriModelAudioProcessor::applyGain(juce::AudioBuffer<float>& buffer, float& current,
+                                            float& previous) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         if (current != previous)
-            velldsp::GainRamps::multiplyByRamp (buffer.getWritePointer (ch), numSamples, previous, current - previous);
+            velldsp::GainRamps::multiplyByRamp(buffer.getWritePointer(ch), numSamples, previous,
+                                               current - previous);
         else
-            buffer.applyGain (ch, 0, numSamples, current);
+            buffer.applyGain(ch, 0, numSamples, current);
     }
 
     previous = current;
 }
 
-void VivaroriModelAudioProcessor::mixDryWet (juce::AudioBuffer<float>& buffer) noexcept
+void VivaroriModelAudioProcessor::mixDryWet(juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels());
+    const auto numChannels = juce::jmin(buffer.getNumChannels(), dryBuffer.getNumChannels());
     const auto numSamples = buffer.getNumSamples();
 
     if (dryWet == dryWetPrev)
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            buffer.applyGain (ch, 0, numSamples, dryWet);
-            buffer.addFrom (ch, 0, dryBuffer, ch, 0, numSamples, 1.0f - dryWet);
+            buffer.applyGain(ch, 0, numSamples, dryWet);
+            buffer.addFrom(ch, 0, dryBuffer, ch, 0, numSamples, 1.0f - dryWet);
         }
     }
     else
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto* out = buffer.getWritePointer (ch);
-            velldsp::GainRamps::multiplyByRamp (out, numSamples, dryWetPrev, dryWet - dryWetPrev);
-            velldsp::GainRamps::addWithRamp (out, dryBuffer.getReadPointer (ch), numSamples, 1.0f - dryWetPrev, dryWetPrev - dryWet);
+            auto* out = buffer.getWritePointer(ch);
+            velldsp::GainRamps::multiplyByRamp(out, numSamples, dryWetPrev, dryWet - dryWetPrev);
+            velldsp::GainRamps::addWithRamp(out, dryBuffer.getReadPointer(ch), numSamples, 1.0f - dryWetPrev,
+                                            dryWetPrev - dryWet);
         }
     }
 
     dryWetPrev = dryWet;
 }
 
-bool VivaroriModelAudioProcessor::replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
+bool VivaroriModelAudioProcessor::replaceNonFiniteSamples(juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
     bool anyReplaced = false;
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
-        const auto* x = buffer.getReadPointer (ch);
+        const auto* x = buffer.getReadPointer(ch);
         int nonFinite = 0;
         for (int i = 0; i < numSamples; ++i)
-            nonFinite |= ! std::isfinite (x[i]);
+            nonFinite |= !std::isfinite(x[i]);
 
         if (nonFinite == 0)
             continue;
 
         anyReplaced = true;
-        auto* y = buffer.getWritePointer (ch);
+        auto* y = buffer.getWritePointer(ch);
         for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (y[i]))
+            if (!std::isfinite(y[i]))
                 y[i] = 0.0f;
     }
 
     return anyReplaced;
 }
 
-void VivaroriModelAudioProcessor::applyOutputSafety (juce::AudioBuffer<float>& buffer) noexcept
+void VivaroriModelAudioProcessor::applyOutputSafety(juce::AudioBuffer<float>& buffer) noexcept
 {
     // A peak of 100 (+40 dB) or more, an infinity or a NaN anywhere mutes the whole block.
     constexpr float blownUpLevel = 100.0f;
@@ -273,9 +274,9 @@ void VivaroriModelAudioProcessor::applyOutputSafety (juce::AudioBuffer<float>& b
     int blownUp = 0;
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
-        const auto* x = buffer.getReadPointer (ch);
+        const auto* x = buffer.getReadPointer(ch);
         for (int i = 0; i < numSamples; ++i)
-            blownUp |= ! (std::abs (x[i]) < blownUpLevel);
+            blownUp |= !(std::abs(x[i]) < blownUpLevel);
     }
 
     if (blownUp != 0)
@@ -286,7 +287,7 @@ void VivaroriModelAudioProcessor::applyOutputSafety (juce::AudioBuffer<float>& b
 float VivaroriModelAudioProcessor::lossLatency() const noexcept
 {
     // The FIR's centre tap.
-    return lossSwitch.isExactlyOn() ? 0.5f * (float) lossFilter.getFIROrder() : 0.0f;
+    return lossSwitch.isExactlyOn() ? 0.5f * (float)lossFilter.getFIROrder() : 0.0f;
 }
 
 float VivaroriModelAudioProcessor::hysteresisLatency() const noexcept
@@ -296,7 +297,7 @@ float VivaroriModelAudioProcessor::hysteresisLatency() const noexcept
     if (hystOnOff->load() != 1.0f)
         return 0.0f;
 
-    return (float) hysteresis.getOversamplingLatency() + modelDelay;
+    return (float)hysteresis.getOversamplingLatency() + modelDelay;
 }
 
 float VivaroriModelAudioProcessor::compressorLatency() const noexcept
@@ -310,33 +311,33 @@ float VivaroriModelAudioProcessor::getLatencyTotal() const noexcept
     return (lossLatency() + hysteresisLatency()) + compressorLatency();
 }
 
-int VivaroriModelAudioProcessor::roundLatency (float total) noexcept
+int VivaroriModelAudioProcessor::roundLatency(float total) noexcept
 {
     // Round to nearest, ties to even: adding 1.5 * 2^52 leaves no fractional bits in a double.
     constexpr double roundingMagic = 6755399441055744.0;
-    volatile double shifted = (double) total + roundingMagic;
-    return (int) (shifted - roundingMagic);
+    volatile double shifted = (double)total + roundingMagic;
+    return (int)(shifted - roundingMagic);
 }
 
 void VivaroriModelAudioProcessor::latencyCompensation()
 {
     const auto total = getLatencyTotal();
-    const auto roundedLatency = roundLatency (total);
-    setLatencySamples (roundedLatency);
+    const auto roundedLatency = roundLatency(total);
+    setLatencySamples(roundedLatency);
 
     // [stage: input filters] inputFilters.makeupDelay.setDelay (total);
 
-    dryDelay.setDelay (dryWet < integerDryDelayBelowWet ? (float) roundedLatency : total);
+    dryDelay.setDelay(dryWet < integerDryDelayBelowWet ? (float)roundedLatency : total);
 
-    const auto numChannels = juce::jmin (dryBuffer.getNumChannels(), dryDelay.getNumChannels());
+    const auto numChannels = juce::jmin(dryBuffer.getNumChannels(), dryDelay.getNumChannels());
     const auto numSamples = dryBuffer.getNumSamples();
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        auto* x = dryBuffer.getWritePointer (ch);
+        auto* x = dryBuffer.getWritePointer(ch);
         for (int i = 0; i < numSamples; ++i)
         {
-            dryDelay.pushSample (ch, x[i]);
-            x[i] = dryDelay.popSample (ch);
+            dryDelay.pushSample(ch, x[i]);
+            x[i] = dryDelay.popSample(ch);
         }
     }
 }
@@ -344,41 +345,41 @@ void VivaroriModelAudioProcessor::latencyCompensation()
 //==============================================================================
 juce::AudioProcessorEditor* VivaroriModelAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new juce::GenericAudioProcessorEditor(*this);
 }
 
-void VivaroriModelAudioProcessor::getStateInformation (juce::MemoryBlock&)
+void VivaroriModelAudioProcessor::getStateInformation(juce::MemoryBlock&)
 {
     // The engine saves no state of its own.
 }
 
-void VivaroriModelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void VivaroriModelAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr)
     {
-        const auto tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
+        const auto tree = juce::ValueTree::readFromData(data, (size_t)sizeInBytes);
         if (tree.isValid())
-            vts.replaceState (tree);
+            vts.replaceState(tree);
         return;
     }
 
     const auto stateType = vts.state.getType().toString();
     const juce::XmlElement* parametersXml = nullptr;
 
-    if (! xml->hasAttribute ("version"))
+    if (!xml->hasAttribute("version"))
     {
-        if (xml->getTagName().equalsIgnoreCase (stateType))
+        if (xml->getTagName().equalsIgnoreCase(stateType))
             parametersXml = xml.get();
     }
     else
     {
         for (auto* child : xml->getChildIterator())
         {
-            if (child->getTagName().equalsIgnoreCase (stateType))
+            if (child->getTagName().equalsIgnoreCase(stateType))
             {
                 parametersXml = child;
                 break;
@@ -387,12 +388,12 @@ void VivaroriModelAudioProcessor::setStateInformation (const void* data, int siz
     }
 
     if (parametersXml != nullptr)
-        vts.replaceState (juce::ValueTree::fromXml (*parametersXml));
+        vts.replaceState(juce::ValueTree::fromXml(*parametersXml));
 }
 
-bool VivaroriModelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+bool VivaroriModelAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     const auto& input = layouts.getMainInputChannelSet();
     const auto& output = layouts.getMainOutputChannelSet();
-    return input == output && ! input.isDiscreteLayout() && input.size() >= 1;
+    return input == output && !input.isDiscreteLayout() && input.size() >= 1;
 }

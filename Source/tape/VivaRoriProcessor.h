@@ -28,24 +28,24 @@ public:
     ~VivaroriModelAudioProcessor() override;
 
     /** Appends the engine's 52 parameters in their flat order. */
-    static void addParameters (Parameters& params);
+    static void addParameters(Parameters& params);
 
-    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
 
     /** Processes the buffer in place. Blocks longer than prepared are processed in pieces of the
         prepared size; channels beyond the prepared count are silenced. Before the first
         prepareToPlay the buffer is left as it is. */
-    void processAudioBlock (juce::AudioBuffer<float>& buffer) override;
-    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processAudioBlock(juce::AudioBuffer<float>& buffer) override;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlockBypassed;
 
     juce::AudioProcessorEditor* createEditor() override;
 
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
 
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     /** Sums the latency of the delaying stages that are on, reports it, and delays the dry copy by it. */
     void latencyCompensation();
@@ -54,7 +54,7 @@ public:
     float getLatencyTotal() const noexcept;
 
     /** Rounds a latency sum to whole samples, a tie going to the even neighbour (2.5 -> 2, 3.5 -> 4). */
-    static int roundLatency (float total) noexcept;
+    static int roundLatency(float total) noexcept;
 
     /** Channels and samples per block the engine was last prepared for (0 before preparation). */
     int getPreparedChannels() const noexcept { return preparedChannels; }
@@ -67,17 +67,17 @@ public:
 
 private:
     /** The engine's block chain on a buffer within the prepared size. */
-    void processChunk (juce::AudioBuffer<float>& buffer) noexcept;
-    void processBypassedChunk (juce::AudioBuffer<float>& buffer) noexcept;
+    void processChunk(juce::AudioBuffer<float>& buffer) noexcept;
+    void processBypassedChunk(juce::AudioBuffer<float>& buffer) noexcept;
 
     template <typename ChunkFunction>
-    void forEachPreparedChunk (juce::AudioBuffer<float>& buffer, ChunkFunction&& processChunkFn) noexcept;
+    void forEachPreparedChunk(juce::AudioBuffer<float>& buffer, ChunkFunction&& processChunkFn) noexcept;
 
-    void applyGain (juce::AudioBuffer<float>& buffer, float& current, float& previous) noexcept;
-    void mixDryWet (juce::AudioBuffer<float>& buffer) noexcept;
-    static void applyOutputSafety (juce::AudioBuffer<float>& buffer) noexcept;
+    void applyGain(juce::AudioBuffer<float>& buffer, float& current, float& previous) noexcept;
+    void mixDryWet(juce::AudioBuffer<float>& buffer) noexcept;
+    static void applyOutputSafety(juce::AudioBuffer<float>& buffer) noexcept;
     /** Replaces infinities and NaNs by 0; returns whether there were any. */
-    static bool replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept;
+    static bool replaceNonFiniteSamples(juce::AudioBuffer<float>& buffer) noexcept;
 
     // Latency terms of the delaying stages (0 while a stage is off or not part of the chain).
     float lossLatency() const noexcept;
@@ -106,7 +106,8 @@ private:
     float dryWet = 0.0f, dryWetPrev = 0.0f;
 
     static constexpr int maxDryDelaySamples = 1 << 21;
-    velldsp::DelayLine<float, velldsp::DelayLineInterpolationTypes::Lagrange5th, float> dryDelay { maxDryDelaySamples };
+    velldsp::DelayLine<float, velldsp::DelayLineInterpolationTypes::Lagrange5th, float> dryDelay{
+        maxDryDelaySamples};
 
     float outGain = 1.0f, outGainPrev = 0.0f;
 
@@ -120,5 +121,5 @@ private:
     int preparedChannels = 0;
     int preparedBlockSize = 0;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VivaroriModelAudioProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VivaroriModelAudioProcessor)
 };

@@ -14,9 +14,9 @@ using R = juce::Rectangle<int>;
 
 enum class Form
 {
-    opaque,     // no transparent pixel (backgrounds and filmstrips)
-    alpha,      // has transparent pixels
-    anyAlpha    // has an alpha channel; opaque or not
+    opaque,  // no transparent pixel (backgrounds and filmstrips)
+    alpha,   // has transparent pixels
+    anyAlpha // has an alpha channel; opaque or not
 };
 
 struct Expected
@@ -28,32 +28,57 @@ struct Expected
 
 // Every picture of the editor's resource table with its pixel size.
 const Expected expectedPictures[] = {
-    {"Azimuth_square.png", 1060, 1080, Form::opaque},   {"Bend_square.png", 1280, 5330, Form::opaque},
-    {"Bias_square.png", 1060, 1080, Form::opaque},      {"Chew_square.png", 1400, 5240, Form::opaque},
-    {"Drive_square.png", 1310, 1120, Form::opaque},     {"Drops_square.png", 1310, 1120, Form::opaque},
-    {"HP_square.png", 1630, 1290, Form::opaque},        {"LP_square.png", 1610, 1290, Form::opaque},
-    {"Lid_on.png", 1525, 443, Form::alpha},             {"Magne_on.png", 109, 69, Form::anyAlpha},
-    {"Play_mask.png", 166, 74, Form::alpha},            {"mask_stop.png", 107, 70, Form::alpha},
-    {"maskHP.png", 163, 129, Form::alpha},              {"maskLP.png", 161, 129, Form::alpha},
-    {"Mix_square.png", 1130, 1150, Form::opaque},       {"Motor1_square.png", 810, 840, Form::opaque},
-    {"Motor2_square.png", 810, 820, Form::opaque},      {"Output_square.png", 750, 720, Form::opaque},
-    {"Rate_square.png", 680, 690, Form::opaque},        {"Tone_square.png", 1110, 1170, Form::opaque},
-    {"VU_square.png", 1450, 630, Form::opaque},         {"Warp_square.png", 1340, 5240, Form::opaque},
-    {"lid_off.png", 1596, 147, Form::alpha},            {"Bendlight.png", 96, 39, Form::anyAlpha},
-    {"Chewlight.png", 103, 39, Form::anyAlpha},         {"Glide_sw_ON.png", 47, 65, Form::anyAlpha},
-    {"Glide_text_ON.png", 109, 69, Form::anyAlpha},     {"Phase_reverse.png", 38, 54, Form::anyAlpha},
-    {"Play_button.png", 166, 74, Form::anyAlpha},       {"Speaker_onVU.png", 136, 48, Form::anyAlpha},
-    {"phase_reverse_reflect.png", 72, 55, Form::anyAlpha}, {"stop_button.png", 107, 70, Form::anyAlpha},
-    {"__ABOUTLOGO__.png", 800, 105, Form::alpha},       {"BGskrimblemain.png", 1600, 1524, Form::opaque},
-    {"Depth_ON.png", 101, 43, Form::anyAlpha},          {"side_panel_highlight.png", 41, 571, Form::alpha},
-    {"Back_to_main.png", 73, 110, Form::alpha},         {"Green_square.png", 1040, 1030, Form::opaque},
-    {"Mismstereo.png", 91, 95, Form::anyAlpha},         {"Red_square.png", 1030, 1030, Form::opaque},
-    {"Side_view_BG.png", 1600, 1524, Form::opaque},     {"green_maskmodulation.png", 104, 103, Form::alpha},
-    {"rand_depth_mask.png", 104, 103, Form::alpha},     {"rand_freq_mask.png", 104, 103, Form::alpha},
+    {"Azimuth_square.png", 1060, 1080, Form::opaque},
+    {"Bend_square.png", 1280, 5330, Form::opaque},
+    {"Bias_square.png", 1060, 1080, Form::opaque},
+    {"Chew_square.png", 1400, 5240, Form::opaque},
+    {"Drive_square.png", 1310, 1120, Form::opaque},
+    {"Drops_square.png", 1310, 1120, Form::opaque},
+    {"HP_square.png", 1630, 1290, Form::opaque},
+    {"LP_square.png", 1610, 1290, Form::opaque},
+    {"Lid_on.png", 1525, 443, Form::alpha},
+    {"Magne_on.png", 109, 69, Form::anyAlpha},
+    {"Play_mask.png", 166, 74, Form::alpha},
+    {"mask_stop.png", 107, 70, Form::alpha},
+    {"maskHP.png", 163, 129, Form::alpha},
+    {"maskLP.png", 161, 129, Form::alpha},
+    {"Mix_square.png", 1130, 1150, Form::opaque},
+    {"Motor1_square.png", 810, 840, Form::opaque},
+    {"Motor2_square.png", 810, 820, Form::opaque},
+    {"Output_square.png", 750, 720, Form::opaque},
+    {"Rate_square.png", 680, 690, Form::opaque},
+    {"Tone_square.png", 1110, 1170, Form::opaque},
+    {"VU_square.png", 1450, 630, Form::opaque},
+    {"Warp_square.png", 1340, 5240, Form::opaque},
+    {"lid_off.png", 1596, 147, Form::alpha},
+    {"Bendlight.png", 96, 39, Form::anyAlpha},
+    {"Chewlight.png", 103, 39, Form::anyAlpha},
+    {"Glide_sw_ON.png", 47, 65, Form::anyAlpha},
+    {"Glide_text_ON.png", 109, 69, Form::anyAlpha},
+    {"Phase_reverse.png", 38, 54, Form::anyAlpha},
+    {"Play_button.png", 166, 74, Form::anyAlpha},
+    {"Speaker_onVU.png", 136, 48, Form::anyAlpha},
+    {"phase_reverse_reflect.png", 72, 55, Form::anyAlpha},
+    {"stop_button.png", 107, 70, Form::anyAlpha},
+    {"__ABOUTLOGO__.png", 800, 105, Form::alpha},
+    {"BGskrimblemain.png", 1600, 1524, Form::opaque},
+    {"Depth_ON.png", 101, 43, Form::anyAlpha},
+    {"side_panel_highlight.png", 41, 571, Form::alpha},
+    {"Back_to_main.png", 73, 110, Form::alpha},
+    {"Green_square.png", 1040, 1030, Form::opaque},
+    {"Mismstereo.png", 91, 95, Form::anyAlpha},
+    {"Red_square.png", 1030, 1030, Form::opaque},
+    {"Side_view_BG.png", 1600, 1524, Form::opaque},
+    {"green_maskmodulation.png", 104, 103, Form::alpha},
+    {"rand_depth_mask.png", 104, 103, Form::alpha},
+    {"rand_freq_mask.png", 104, 103, Form::alpha},
     {"white_square.png", 1040, 1030, Form::opaque},
 };
 
-juce::File imagesFolder() { return juce::File(SKRIMBLE_SOURCE_DIR).getChildFile("Resources/images"); }
+juce::File imagesFolder()
+{
+    return juce::File(SKRIMBLE_SOURCE_DIR).getChildFile("Resources/images");
+}
 
 // Decoded once per file for the whole test program.
 const juce::Image& picture(const juce::String& file)
@@ -65,7 +90,10 @@ const juce::Image& picture(const juce::String& file)
     return it->second;
 }
 
-juce::Rectangle<int> tile(int frame, int w, int h) { return {w * (frame % 10), h * (frame / 10), w, h}; }
+juce::Rectangle<int> tile(int frame, int w, int h)
+{
+    return {w * (frame % 10), h * (frame / 10), w, h};
+}
 
 int channelDifference(juce::Colour a, juce::Colour b)
 {
@@ -89,8 +117,8 @@ int edgeDifference(const juce::Image& sheet, const juce::Image& background, R bo
             if (!edge || (mask != nullptr && mask->getPixelAt(x, y).getAlpha() == 0))
                 continue;
             const int bx = bounds.getX() + x, by = bounds.getY() + y;
-            const auto under = shifted ? background.getPixelAt(bx, by + 5).interpolatedWith(
-                                             background.getPixelAt(bx, by + 6), 0.5f)
+            const auto under = shifted ? background.getPixelAt(bx, by + 5)
+                                             .interpolatedWith(background.getPixelAt(bx, by + 6), 0.5f)
                                        : background.getPixelAt(bx, by);
             worst = std::max(worst, channelDifference(sheet.getPixelAt(t.getX() + x, t.getY() + y), under));
         }
@@ -192,7 +220,7 @@ TEST(Artwork, EveryPictureHasItsNameSizeAndTransparency)
         }
     }
     // Nothing else lies in the folder: the resource table would pick it up.
-    EXPECT_EQ(imagesFolder().getNumberOfChildFiles(juce::File::findFiles), (int) std::size(expectedPictures));
+    EXPECT_EQ(imagesFolder().getNumberOfChildFiles(juce::File::findFiles), (int)std::size(expectedPictures));
 }
 
 TEST(Artwork, TileAndPictureEdgesBlendIntoTheBackgroundUnderThem)
@@ -208,9 +236,10 @@ TEST(Artwork, TileAndPictureEdgesBlendIntoTheBackgroundUnderThem)
         int worst = 0, worstShifted = 0;
         for (int frame = 0; frame < frames; ++frame)
         {
-            worst = std::max(worst, edgeDifference(sheet, picture(p.background), p.bounds, frame, mask, false));
-            worstShifted =
-                std::max(worstShifted, edgeDifference(sheet, picture(p.background), p.bounds, frame, mask, true));
+            worst =
+                std::max(worst, edgeDifference(sheet, picture(p.background), p.bounds, frame, mask, false));
+            worstShifted = std::max(
+                worstShifted, edgeDifference(sheet, picture(p.background), p.bounds, frame, mask, true));
         }
         EXPECT_LE(worst, p.allowed);
         EXPECT_LE(worstShifted, p.allowedShifted);
@@ -224,9 +253,12 @@ TEST(Artwork, MasksCoverTheControlAndNothingAroundIt)
         const char* mask;
         juce::Point<int> control; // a point on the knob or key, in mask pixels
     };
-    const Case cases[] = {{"maskHP.png", {81, 52}},        {"maskLP.png", {80, 52}},
-                          {"Play_mask.png", {83, 37}},     {"mask_stop.png", {53, 35}},
-                          {"rand_freq_mask.png", {52, 50}}, {"rand_depth_mask.png", {52, 50}},
+    const Case cases[] = {{"maskHP.png", {81, 52}},
+                          {"maskLP.png", {80, 52}},
+                          {"Play_mask.png", {83, 37}},
+                          {"mask_stop.png", {53, 35}},
+                          {"rand_freq_mask.png", {52, 50}},
+                          {"rand_depth_mask.png", {52, 50}},
                           {"green_maskmodulation.png", {52, 50}}};
     for (const auto& c : cases)
     {
@@ -245,7 +277,8 @@ TEST(Artwork, MeterNeedleMovesEvenlyFromLeftToRight)
     // needle stands far away (printed marks and lettering are the same in both).
     const auto& sheet = picture("VU_square.png");
     constexpr int w = 145, h = 63, row = 46;
-    auto level = [&](int frame, int x) {
+    auto level = [&](int frame, int x)
+    {
         const auto c = sheet.getPixelAt(tile(frame, w, h).getX() + x, tile(frame, w, h).getY() + row);
         return c.getRed() + c.getGreen() + c.getBlue();
     };
@@ -264,9 +297,9 @@ TEST(Artwork, MeterNeedleMovesEvenlyFromLeftToRight)
     for (int frame = 1; frame < 100; ++frame)
     {
         SCOPED_TRACE(frame);
-        EXPECT_GE(needle[(size_t) frame], needle[(size_t) frame - 1]);
+        EXPECT_GE(needle[(size_t)frame], needle[(size_t)frame - 1]);
         const double expected = needle.front() + (needle.back() - needle.front()) * frame / 99.0;
-        EXPECT_NEAR(needle[(size_t) frame], expected, 3.0);
+        EXPECT_NEAR(needle[(size_t)frame], expected, 3.0);
     }
 }
 
@@ -290,7 +323,6 @@ TEST(Artwork, ReelsTurnByEqualStepsAcrossTheLoop)
     }
 }
 
-
 namespace
 {
 enum class FrameRule
@@ -304,7 +336,7 @@ enum class FrameRule
 // The frame a knob shows at proportional position p.
 int frameFor(float p, FrameRule rule)
 {
-    int f = (int) std::ceil((rule == FrameRule::reversed ? 1.0f - p : p) * 99.0f);
+    int f = (int)std::ceil((rule == FrameRule::reversed ? 1.0f - p : p) * 99.0f);
     if (f == 50 && rule == FrameRule::centre51)
         f = 51;
     if (f == 50 && rule == FrameRule::centre49)
@@ -320,7 +352,7 @@ double pointerAngle(const juce::Image& sheet, R tileArea, juce::Point<float> cen
     for (int y = 0; y < tileArea.getHeight(); ++y)
         for (int x = 0; x < tileArea.getWidth(); ++x)
         {
-            const float dx = (float) x + 0.5f - centre.x, dy = (float) y + 0.5f - centre.y;
+            const float dx = (float)x + 0.5f - centre.x, dy = (float)y + 0.5f - centre.y;
             const float d = std::sqrt(dx * dx + dy * dy);
             if (d < skirt * 0.72f || d > skirt * 0.95f)
                 continue;
@@ -389,7 +421,7 @@ TEST(Artwork, FaderCapsStandWhereTheirFramesPutThem)
             const auto t = tile(frameFor(p, FrameRule::plain), f.w, f.h);
             double sum = 0.0, count = 0.0;
             for (int y = 0; y < f.h; ++y)
-                for (int x = (int) f.centreX - 12; x <= (int) f.centreX + 12; ++x)
+                for (int x = (int)f.centreX - 12; x <= (int)f.centreX + 12; ++x)
                 {
                     const auto c = picture(f.sheet).getPixelAt(t.getX() + x, t.getY() + y);
                     if (c.getRed() > 180 && c.getRed() - c.getBlue() > 22)

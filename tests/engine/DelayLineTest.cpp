@@ -11,120 +11,121 @@ using Fifth = velldsp::DelayLine<float, velldsp::DelayLineInterpolationTypes::La
 using Third = velldsp::DelayLine<float, velldsp::DelayLineInterpolationTypes::Lagrange3rd, float>;
 
 /** Pushes a ramp 1, 2, 3, ... through the line at a fixed delay and returns what comes out. */
-template <typename Line>
-std::vector<float> runRamp (Line& line, float delay, int numSamples)
+template <typename Line> std::vector<float> runRamp(Line& line, float delay, int numSamples)
 {
-    line.setDelay (delay);
+    line.setDelay(delay);
     std::vector<float> out;
     for (int i = 0; i < numSamples; ++i)
     {
-        line.pushSample (0, (float) (i + 1));
-        out.push_back (line.popSample (0));
+        line.pushSample(0, (float)(i + 1));
+        out.push_back(line.popSample(0));
     }
     return out;
 }
 
-template <typename Line>
-void prepareOneChannel (Line& line)
+template <typename Line> void prepareOneChannel(Line& line)
 {
-    line.prepare ({ 48000.0, 64, 1 });
+    line.prepare({48000.0, 64, 1});
 }
 } // namespace
 
 // Lagrange interpolation reproduces a straight line exactly: a ramp comes out shifted by the delay.
-TEST (DelayLine, FractionalDelaysOfARamp)
+TEST(DelayLine, FractionalDelaysOfARamp)
 {
     struct Case
     {
         float delay;
         bool fifthOrder;
     };
-    const Case cases[] = { { 0.0f, true }, { 1.0f, true }, { 2.5f, true }, { 7.25f, true }, { 0.0f, false }, { 1.25f, false }, { 3.5f, false } };
+    const Case cases[] = {{0.0f, true},  {1.0f, true},   {2.5f, true}, {7.25f, true},
+                          {0.0f, false}, {1.25f, false}, {3.5f, false}};
 
     for (const auto& c : cases)
     {
-        Fifth fifth (64);
-        Third third (64);
-        prepareOneChannel (fifth);
-        prepareOneChannel (third);
-        const auto out = c.fifthOrder ? runRamp (fifth, c.delay, 40) : runRamp (third, c.delay, 40);
+        Fifth fifth(64);
+        Third third(64);
+        prepareOneChannel(fifth);
+        prepareOneChannel(third);
+        const auto out = c.fifthOrder ? runRamp(fifth, c.delay, 40) : runRamp(third, c.delay, 40);
         for (int i = 20; i < 40; ++i)
-            ASSERT_NEAR (out[(size_t) i], (float) (i + 1) - c.delay, 1.0e-4f) << c.delay << (c.fifthOrder ? " fifth" : " third");
+            ASSERT_NEAR(out[(size_t)i], (float)(i + 1) - c.delay, 1.0e-4f)
+                << c.delay << (c.fifthOrder ? " fifth" : " third");
     }
 }
 
-TEST (DelayLine, ClampsDelaysWithinItsStorage)
+TEST(DelayLine, ClampsDelaysWithinItsStorage)
 {
-    Fifth line (16);
-    prepareOneChannel (line);
+    Fifth line(16);
+    prepareOneChannel(line);
 
-    line.setDelay (-3.0f);
-    EXPECT_EQ (line.getDelay(), 0.0f);
-    line.setDelay (std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ (line.getDelay(), 0.0f);
+    line.setDelay(-3.0f);
+    EXPECT_EQ(line.getDelay(), 0.0f);
+    line.setDelay(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(line.getDelay(), 0.0f);
 
-    // At and beyond the maximum the whole interpolation window still lies in the ring (ASan checks the reads).
-    for (const auto delay : { 16.0f, 15.5f, 1000.0f })
+    // At and beyond the maximum the whole interpolation window still lies in the ring (ASan checks the
+    // reads).
+    for (const auto delay : {16.0f, 15.5f, 1000.0f})
     {
-        const auto out = runRamp (line, delay, 100);
-        EXPECT_LE (line.getDelay(), 16.0f);
-        EXPECT_NEAR (out.back(), 100.0f - line.getDelay(), 1.0e-3f) << delay;
+        const auto out = runRamp(line, delay, 100);
+        EXPECT_LE(line.getDelay(), 16.0f);
+        EXPECT_NEAR(out.back(), 100.0f - line.getDelay(), 1.0e-3f) << delay;
     }
 }
 
-TEST (DelayLine, ResetAndPrepareForgetOldSamples)
+TEST(DelayLine, ResetAndPrepareForgetOldSamples)
 {
-    Fifth line (64);
-    prepareOneChannel (line);
-    runRamp (line, 3.0f, 50);
+    Fifth line(64);
+    prepareOneChannel(line);
+    runRamp(line, 3.0f, 50);
 
     line.reset();
-    auto afterReset = runRamp (line, 3.0f, 3);
-    EXPECT_EQ (afterReset, std::vector<float> ({ 0.0f, 0.0f, 0.0f }));
+    auto afterReset = runRamp(line, 3.0f, 3);
+    EXPECT_EQ(afterReset, std::vector<float>({0.0f, 0.0f, 0.0f}));
 
     // A second reset forgets what came after the first, all around the storage.
-    runRamp (line, 3.0f, 500);
+    runRamp(line, 3.0f, 500);
     line.reset();
-    EXPECT_EQ (runRamp (line, 3.0f, 3), std::vector<float> ({ 0.0f, 0.0f, 0.0f }));
+    EXPECT_EQ(runRamp(line, 3.0f, 3), std::vector<float>({0.0f, 0.0f, 0.0f}));
 
-    runRamp (line, 3.0f, 50);
-    prepareOneChannel (line);
-    EXPECT_EQ (runRamp (line, 3.0f, 3), std::vector<float> ({ 0.0f, 0.0f, 0.0f }));
+    runRamp(line, 3.0f, 50);
+    prepareOneChannel(line);
+    EXPECT_EQ(runRamp(line, 3.0f, 3), std::vector<float>({0.0f, 0.0f, 0.0f}));
 }
 
-TEST (SampleBuffer, SizesAndClearing)
+TEST(SampleBuffer, SizesAndClearing)
 {
     velldsp::Buffer<float> buffer;
-    buffer.setMaxSize (2, 10);
-    EXPECT_EQ (buffer.getNumChannels(), 2);
-    EXPECT_EQ (buffer.getNumSamples(), 10);
-    EXPECT_TRUE (buffer.isClear());
-    EXPECT_EQ (buffer.getReadPointer (1) - buffer.getReadPointer (0), 12);
-    EXPECT_EQ (reinterpret_cast<uintptr_t> (buffer.getReadPointer (0)) % 16, 0u);
+    buffer.setMaxSize(2, 10);
+    EXPECT_EQ(buffer.getNumChannels(), 2);
+    EXPECT_EQ(buffer.getNumSamples(), 10);
+    EXPECT_TRUE(buffer.isClear());
+    EXPECT_EQ(buffer.getReadPointer(1) - buffer.getReadPointer(0), 12);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.getReadPointer(0)) % 16, 0u);
 
-    buffer.setMaxSize (0, 5);
-    EXPECT_EQ (buffer.getNumChannels(), 1);
-    buffer.setMaxSize (3, 0);
-    EXPECT_EQ (buffer.getNumChannels(), 3);
-    EXPECT_EQ (buffer.getNumSamples(), 0);
+    buffer.setMaxSize(0, 5);
+    EXPECT_EQ(buffer.getNumChannels(), 1);
+    buffer.setMaxSize(3, 0);
+    EXPECT_EQ(buffer.getNumChannels(), 3);
+    EXPECT_EQ(buffer.getNumSamples(), 0);
 
     // Growing the size in use zeroes only the new samples.
-    buffer.setMaxSize (4, 16);
-    buffer.setCurrentSize (2, 10);
+    buffer.setMaxSize(4, 16);
+    buffer.setCurrentSize(2, 10);
     for (int ch = 0; ch < 2; ++ch)
-        std::fill (buffer.getWritePointer (ch), buffer.getWritePointer (ch) + 16, 7.0f);
-    EXPECT_FALSE (buffer.isClear());
-    buffer.setCurrentSize (3, 16);
-    EXPECT_EQ (buffer.getReadPointer (0)[9], 7.0f);
-    EXPECT_EQ (buffer.getReadPointer (0)[10], 0.0f);
-    EXPECT_EQ (buffer.getReadPointer (2)[0], 0.0f);
+        std::fill(buffer.getWritePointer(ch), buffer.getWritePointer(ch) + 16, 7.0f);
+    EXPECT_FALSE(buffer.isClear());
+    buffer.setCurrentSize(3, 16);
+    EXPECT_EQ(buffer.getReadPointer(0)[9], 7.0f);
+    EXPECT_EQ(buffer.getReadPointer(0)[10], 0.0f);
+    EXPECT_EQ(buffer.getReadPointer(2)[0], 0.0f);
 
     // Sizes beyond the maxima are held to them.
-    buffer.setCurrentSize (40, 1000);
-    EXPECT_EQ (buffer.getNumChannels(), 4);
-    EXPECT_EQ (buffer.getNumSamples(), 16);
+    buffer.setCurrentSize(40, 1000);
+    EXPECT_EQ(buffer.getNumChannels(), 4);
+    EXPECT_EQ(buffer.getNumSamples(), 16);
 
     buffer.clear();
-    EXPECT_TRUE (buffer.isClear());
-    EXPECT_EQ (buffer.getReadPointer (1)[3], 0.0f);
+    EXPECT_TRUE(buffer.isClear());
+    EXPECT_EQ(buffer.getReadPointer(1)[3], 0.0f);
 }

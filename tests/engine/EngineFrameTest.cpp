@@ -8,232 +8,238 @@ constexpr double rate = 48000.0;
 
 /** An engine with the hysteresis and the loss filter off (no latency): what comes out is what the
     frame does, through the chew stage's low-pass. */
-std::unique_ptr<VivaroriModelAudioProcessor> makeFrameEngine (int blockSize)
+std::unique_ptr<VivaroriModelAudioProcessor> makeFrameEngine(int blockSize)
 {
     auto engine = std::make_unique<VivaroriModelAudioProcessor>();
-    setPlain (engine->getVTS(), TapeParamIDs::hystOnOff, 0.0f);
-    setPlain (engine->getVTS(), TapeParamIDs::lossOnOff, 0.0f);
-    engine->prepareToPlay (rate, blockSize);
+    setPlain(engine->getVTS(), TapeParamIDs::hystOnOff, 0.0f);
+    setPlain(engine->getVTS(), TapeParamIDs::lossOnOff, 0.0f);
+    engine->prepareToPlay(rate, blockSize);
 
     // Let the stereo balance gains ramp in from 0.
-    juce::AudioBuffer<float> settle (2, 4800);
+    juce::AudioBuffer<float> settle(2, 4800);
     settle.clear();
-    processInBlocks (*engine, settle, blockSize);
+    processInBlocks(*engine, settle, blockSize);
     return engine;
 }
 
-juce::AudioBuffer<float> constant (int channels, int numSamples, float value)
+juce::AudioBuffer<float> constant(int channels, int numSamples, float value)
 {
-    juce::AudioBuffer<float> b (channels, numSamples);
+    juce::AudioBuffer<float> b(channels, numSamples);
     for (int ch = 0; ch < channels; ++ch)
-        juce::FloatVectorOperations::fill (b.getWritePointer (ch), value, numSamples);
+        juce::FloatVectorOperations::fill(b.getWritePointer(ch), value, numSamples);
     return b;
 }
 
-int expectedLatency (double sampleRate)
+int expectedLatency(double sampleRate)
 {
     // The default oversampler (2x, minimum phase, best quality) plus the model's 1.4 samples,
     // and the loss filter's centre tap.
-    juce::dsp::Oversampling<double> twoTimes (2, 1, juce::dsp::Oversampling<double>::filterHalfBandPolyphaseIIR, true, false);
-    const auto lossTaps = (int) (64.0f * ((float) sampleRate / 44100.0f));
-    return VivaroriModelAudioProcessor::roundLatency (((float) twoTimes.getLatencyInSamples() + 1.4f) + 0.5f * (float) lossTaps);
+    juce::dsp::Oversampling<double> twoTimes(
+        2, 1, juce::dsp::Oversampling<double>::filterHalfBandPolyphaseIIR, true, false);
+    const auto lossTaps = (int)(64.0f * ((float)sampleRate / 44100.0f));
+    return VivaroriModelAudioProcessor::roundLatency(((float)twoTimes.getLatencyInSamples() + 1.4f) +
+                                                     0.5f * (float)lossTaps);
 }
 } // namespace
 
-TEST (EngineFrame, GainChangeRampsOverOneBlock)
+TEST(EngineFrame, GainChangeRampsOverOneBlock)
 {
-    auto engine = makeFrameEngine (4);
-    setPlain (engine->getVTS(), TapeParamIDs::inGain, -6.0f);
+    auto engine = makeFrameEngine(4);
+    setPlain(engine->getVTS(), TapeParamIDs::inGain, -6.0f);
 
-    auto block = constant (2, 4, 1.0f);
-    processInBlocks (*engine, block, 4);
-    auto next = constant (2, 4, 1.0f);
-    processInBlocks (*engine, next, 4);
+    auto block = constant(2, 4, 1.0f);
+    processInBlocks(*engine, block, 4);
+    auto next = constant(2, 4, 1.0f);
+    processInBlocks(*engine, next, 4);
 
     // A linear ramp from 0 dB to -6 dB over the first block, then -6 dB.
-    const auto target = juce::Decibels::decibelsToGain (-6.0f);
-    std::vector<float> gains (8, target);
+    const auto target = juce::Decibels::decibelsToGain(-6.0f);
+    std::vector<float> gains(8, target);
     for (int i = 0; i < 4; ++i)
-        gains[(size_t) i] = 1.0f + (target - 1.0f) * (float) i / 4.0f;
-    const auto expected = throughChewLowPass (gains, rate);
+        gains[(size_t)i] = 1.0f + (target - 1.0f) * (float)i / 4.0f;
+    const auto expected = throughChewLowPass(gains, rate);
 
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR (block.getSample (1, i), expected[(size_t) i], 1.0e-5f);
-    EXPECT_NEAR (next.getSample (0, 3), expected[7], 1.0e-5f);
+        EXPECT_NEAR(block.getSample(1, i), expected[(size_t)i], 1.0e-5f);
+    EXPECT_NEAR(next.getSample(0, 3), expected[7], 1.0e-5f);
 }
 
-TEST (EngineFrame, OutputSafety)
+TEST(EngineFrame, OutputSafety)
 {
     struct Case
     {
         float value;
         bool muted;
     };
-    const Case cases[] = { { 100.0f, true }, { -100.0f, true }, { 99.9f, false }, { std::numeric_limits<float>::infinity(), true },
-                           { std::numeric_limits<float>::quiet_NaN(), true } };
+    const Case cases[] = {{100.0f, true},
+                          {-100.0f, true},
+                          {99.9f, false},
+                          {std::numeric_limits<float>::infinity(), true},
+                          {std::numeric_limits<float>::quiet_NaN(), true}};
 
     for (const auto& c : cases)
     {
         // A held level, so that the chew stage's low-pass has settled on it.
-        auto engine = makeFrameEngine (64);
-        auto held = constant (2, 64 * 20, 0.25f);
+        auto engine = makeFrameEngine(64);
+        auto held = constant(2, 64 * 20, 0.25f);
         for (int i = 64 * 10; i < held.getNumSamples(); ++i)
-            held.setSample (1, i, c.value);
-        processInBlocks (*engine, held, 64);
-        juce::AudioBuffer<float> lastBlock (held.getArrayOfWritePointers(), 2, 64 * 19, 64);
-        EXPECT_EQ (peak (lastBlock) == 0.0f, c.muted) << c.value;
+            held.setSample(1, i, c.value);
+        processInBlocks(*engine, held, 64);
+        juce::AudioBuffer<float> lastBlock(held.getArrayOfWritePointers(), 2, 64 * 19, 64);
+        EXPECT_EQ(peak(lastBlock) == 0.0f, c.muted) << c.value;
 
         // The next block is judged afresh.
-        auto next = constant (2, 64, 0.25f);
-        processInBlocks (*engine, next, 64);
-        EXPECT_NEAR (next.getSample (0, 63), 0.25f, 1.0e-4f) << c.value;
+        auto next = constant(2, 64, 0.25f);
+        processInBlocks(*engine, next, 64);
+        EXPECT_NEAR(next.getSample(0, 63), 0.25f, 1.0e-4f) << c.value;
     }
 }
 
-TEST (EngineFrame, DryWetChangeFadesTowardsTheDelayedInput)
+TEST(EngineFrame, DryWetChangeFadesTowardsTheDelayedInput)
 {
-    auto engine = makeEngine (rate, 64);
+    auto engine = makeEngine(rate, 64);
     const auto latency = engine->getLatencySamples();
-    auto warmUp = sine (2, 64 * 50, 300.0, rate, 0.3f);
-    processInBlocks (*engine, warmUp, 64);
+    auto warmUp = sine(2, 64 * 50, 300.0, rate, 0.3f);
+    processInBlocks(*engine, warmUp, 64);
 
-    setPlain (engine->getVTS(), TapeParamIDs::dryWet, 0.0f);
-    auto fade = sine (2, 64, 300.0, rate, 0.3f);
-    processInBlocks (*engine, fade, 64);
+    setPlain(engine->getVTS(), TapeParamIDs::dryWet, 0.0f);
+    auto fade = sine(2, 64, 300.0, rate, 0.3f);
+    processInBlocks(*engine, fade, 64);
 
     // The second block after the change is the input alone, delayed by the rounded latency.
-    juce::AudioBuffer<float> input = sine (2, 128, 300.0, rate, 0.3f);
+    juce::AudioBuffer<float> input = sine(2, 128, 300.0, rate, 0.3f);
     auto dryOnly = input;
-    processInBlocks (*engine, dryOnly, 64);
+    processInBlocks(*engine, dryOnly, 64);
     for (int i = 64; i < 128; ++i)
-        ASSERT_EQ (dryOnly.getSample (0, i), input.getSample (0, i - latency)) << i;
+        ASSERT_EQ(dryOnly.getSample(0, i), input.getSample(0, i - latency)) << i;
 }
 
-TEST (EngineFrame, LatencyAndDryAlignment)
+TEST(EngineFrame, LatencyAndDryAlignment)
 {
-    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+    for (const auto sampleRate : {44100.0, 48000.0, 96000.0})
     {
-        auto engine = makeEngine (sampleRate, 512);
-        EXPECT_EQ (engine->getLatencySamples(), expectedLatency (sampleRate)) << sampleRate;
-        EXPECT_FLOAT_EQ (engine->getDryDelay(), engine->getLatencyTotal());
+        auto engine = makeEngine(sampleRate, 512);
+        EXPECT_EQ(engine->getLatencySamples(), expectedLatency(sampleRate)) << sampleRate;
+        EXPECT_FLOAT_EQ(engine->getDryDelay(), engine->getLatencyTotal());
     }
 
     // Below a wet fraction of 0.15 the dry path takes the rounded latency, from 0.15 on the exact sum.
-    for (const auto wet : { 0.1f, 0.15f })
+    for (const auto wet : {0.1f, 0.15f})
     {
         auto engine = std::make_unique<VivaroriModelAudioProcessor>();
-        setPlain (engine->getVTS(), TapeParamIDs::dryWet, wet);
-        engine->prepareToPlay (rate, 256);
-        auto signal = sine (2, 512, 1000.0, rate, 0.5f);
-        processInBlocks (*engine, signal, 256);
-        EXPECT_EQ (engine->getDryDelay(), wet < 0.15f ? (float) engine->getLatencySamples() : engine->getLatencyTotal());
+        setPlain(engine->getVTS(), TapeParamIDs::dryWet, wet);
+        engine->prepareToPlay(rate, 256);
+        auto signal = sine(2, 512, 1000.0, rate, 0.5f);
+        processInBlocks(*engine, signal, 256);
+        EXPECT_EQ(engine->getDryDelay(),
+                  wet < 0.15f ? (float)engine->getLatencySamples() : engine->getLatencyTotal());
     }
-    EXPECT_EQ (VivaroriModelAudioProcessor::roundLatency (2.5f), 2);
-    EXPECT_EQ (VivaroriModelAudioProcessor::roundLatency (3.5f), 4);
+    EXPECT_EQ(VivaroriModelAudioProcessor::roundLatency(2.5f), 2);
+    EXPECT_EQ(VivaroriModelAudioProcessor::roundLatency(3.5f), 4);
 
     // Everything off: no latency, no delay.
-    auto bare = makeFrameEngine (256);
-    EXPECT_EQ (bare->getLatencySamples(), 0);
-    EXPECT_EQ (bare->getDryDelay(), 0.0f);
+    auto bare = makeFrameEngine(256);
+    EXPECT_EQ(bare->getLatencySamples(), 0);
+    EXPECT_EQ(bare->getDryDelay(), 0.0f);
 }
 
-TEST (EngineFrame, BypassDelaysByTheLatency)
+TEST(EngineFrame, BypassDelaysByTheLatency)
 {
     auto engine = std::make_unique<VivaroriModelAudioProcessor>();
-    setPlain (engine->getVTS(), TapeParamIDs::dryWet, 0.0f);
-    engine->prepareToPlay (rate, 128);
+    setPlain(engine->getVTS(), TapeParamIDs::dryWet, 0.0f);
+    engine->prepareToPlay(rate, 128);
     const auto latency = engine->getLatencySamples();
-    ASSERT_GT (latency, 0);
+    ASSERT_GT(latency, 0);
 
-    const auto input = sine (2, 128, 700.0, rate, 0.5f);
+    const auto input = sine(2, 128, 700.0, rate, 0.5f);
     auto output = input;
     juce::MidiBuffer midi;
-    engine->processBlockBypassed (output, midi);
+    engine->processBlockBypassed(output, midi);
     for (int i = 0; i < 128; ++i)
-        ASSERT_EQ (output.getSample (0, i), i < latency ? 0.0f : input.getSample (0, i - latency));
+        ASSERT_EQ(output.getSample(0, i), i < latency ? 0.0f : input.getSample(0, i - latency));
 }
 
 // Buffers the engine was not prepared for are processed without reaching past its storage.
-TEST (EngineFrame, UnpreparedShapesAreHarmless)
+TEST(EngineFrame, UnpreparedShapesAreHarmless)
 {
-    auto engine = makeEngine (rate, 64);
+    auto engine = makeEngine(rate, 64);
     juce::MidiBuffer midi;
 
-    juce::AudioBuffer<float> noChannels (0, 64);
-    engine->processBlock (noChannels, midi);
+    juce::AudioBuffer<float> noChannels(0, 64);
+    engine->processBlock(noChannels, midi);
 
-    juce::AudioBuffer<float> noSamples (2, 0);
-    engine->processBlock (noSamples, midi);
+    juce::AudioBuffer<float> noSamples(2, 0);
+    engine->processBlock(noSamples, midi);
 
     // A block three times the prepared size equals three prepared blocks.
-    auto reference = makeEngine (rate, 64);
-    auto longBlock = sine (2, 192, 440.0, rate, 0.5f);
+    auto reference = makeEngine(rate, 64);
+    auto longBlock = sine(2, 192, 440.0, rate, 0.5f);
     auto pieces = longBlock;
-    engine->processBlock (longBlock, midi);
-    processInBlocks (*reference, pieces, 64);
+    engine->processBlock(longBlock, midi);
+    processInBlocks(*reference, pieces, 64);
     for (int i = 0; i < 192; ++i)
-        ASSERT_EQ (longBlock.getSample (1, i), pieces.getSample (1, i));
+        ASSERT_EQ(longBlock.getSample(1, i), pieces.getSample(1, i));
 
     // Channels beyond the prepared two are silenced.
-    auto wide = sine (4, 64, 440.0, rate, 0.5f);
-    engine->processBlock (wide, midi);
-    EXPECT_EQ (wide.getMagnitude (2, 0, 64), 0.0f);
-    EXPECT_EQ (wide.getMagnitude (3, 0, 64), 0.0f);
+    auto wide = sine(4, 64, 440.0, rate, 0.5f);
+    engine->processBlock(wide, midi);
+    EXPECT_EQ(wide.getMagnitude(2, 0, 64), 0.0f);
+    EXPECT_EQ(wide.getMagnitude(3, 0, 64), 0.0f);
 
     // Before any preparation nothing is touched.
     VivaroriModelAudioProcessor unprepared;
-    auto untouched = sine (2, 64, 440.0, rate, 0.5f);
-    unprepared.processBlock (untouched, midi);
-    EXPECT_EQ (untouched.getSample (0, 5), sine (2, 64, 440.0, rate, 0.5f).getSample (0, 5));
+    auto untouched = sine(2, 64, 440.0, rate, 0.5f);
+    unprepared.processBlock(untouched, midi);
+    EXPECT_EQ(untouched.getSample(0, 5), sine(2, 64, 440.0, rate, 0.5f).getSample(0, 5));
 }
 
 // Loud noise bursts with the bias at either end must never leave the engine muted.
-TEST (EngineFrame, SoakWithLoudBurstsNeverLocksIntoSilence)
+TEST(EngineFrame, SoakWithLoudBurstsNeverLocksIntoSilence)
 {
-    juce::Random random (11);
-    for (const auto width : { 0.0f, 0.5f, 1.0f })
+    juce::Random random(11);
+    for (const auto width : {0.0f, 0.5f, 1.0f})
     {
         auto engine = std::make_unique<VivaroriModelAudioProcessor>();
-        setPlain (engine->getVTS(), TapeParamIDs::inGain, 6.0f);
-        setPlain (engine->getVTS(), TapeParamIDs::width, width);
-        setPlain (engine->getVTS(), TapeParamIDs::sat, 1.0f - width);
-        engine->prepareToPlay (rate, 512);
+        setPlain(engine->getVTS(), TapeParamIDs::inGain, 6.0f);
+        setPlain(engine->getVTS(), TapeParamIDs::width, width);
+        setPlain(engine->getVTS(), TapeParamIDs::sat, 1.0f - width);
+        engine->prepareToPlay(rate, 512);
 
         for (int burst = 0; burst < 6; ++burst)
         {
-            juce::AudioBuffer<float> noise (2, 4096);
+            juce::AudioBuffer<float> noise(2, 4096);
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < noise.getNumSamples(); ++i)
-                    noise.setSample (ch, i, 20.0f * (random.nextFloat() * 2.0f - 1.0f));
-            processInBlocks (*engine, noise, 512);
+                    noise.setSample(ch, i, 20.0f * (random.nextFloat() * 2.0f - 1.0f));
+            processInBlocks(*engine, noise, 512);
 
-            auto tone = sine (2, 9600, 200.0, rate, 0.5f);
-            processInBlocks (*engine, tone, 512);
-            const auto level = amplitudeAt (tone.getReadPointer (0), 4800, 4800, 200.0, rate);
-            EXPECT_GT (level, 0.1) << "width " << width << " burst " << burst;
-            EXPECT_LT (level, 4.0) << "width " << width << " burst " << burst;
+            auto tone = sine(2, 9600, 200.0, rate, 0.5f);
+            processInBlocks(*engine, tone, 512);
+            const auto level = amplitudeAt(tone.getReadPointer(0), 4800, 4800, 200.0, rate);
+            EXPECT_GT(level, 0.1) << "width " << width << " burst " << burst;
+            EXPECT_LT(level, 4.0) << "width " << width << " burst " << burst;
         }
     }
 }
 
-TEST (EngineFrame, NaNInputMutesItsBlockOnly)
+TEST(EngineFrame, NaNInputMutesItsBlockOnly)
 {
-    auto engine = makeEngine (rate, 256);
-    auto warm = sine (2, 256 * 20, 300.0, rate, 0.5f);
-    processInBlocks (*engine, warm, 256);
+    auto engine = makeEngine(rate, 256);
+    auto warm = sine(2, 256 * 20, 300.0, rate, 0.5f);
+    processInBlocks(*engine, warm, 256);
 
-    auto broken = sine (2, 256, 300.0, rate, 0.5f);
-    broken.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
-    processInBlocks (*engine, broken, 256);
-    EXPECT_EQ (peak (broken), 0.0f);
+    auto broken = sine(2, 256, 300.0, rate, 0.5f);
+    broken.setSample(0, 100, std::numeric_limits<float>::quiet_NaN());
+    processInBlocks(*engine, broken, 256);
+    EXPECT_EQ(peak(broken), 0.0f);
 
-    auto after = sine (2, 256 * 10, 300.0, rate, 0.5f);
-    processInBlocks (*engine, after, 256);
-    EXPECT_TRUE (std::isfinite (peak (after)));
-    EXPECT_GT (amplitudeAt (after.getReadPointer (0), 1280, 1280, 300.0, rate), 0.1);
+    auto after = sine(2, 256 * 10, 300.0, rate, 0.5f);
+    processInBlocks(*engine, after, 256);
+    EXPECT_TRUE(std::isfinite(peak(after)));
+    EXPECT_GT(amplitudeAt(after.getReadPointer(0), 1280, 1280, 300.0, rate), 0.1);
 }
 
-TEST (EngineFrame, StateRestore)
+TEST(EngineFrame, StateRestore)
 {
     struct Case
     {
@@ -241,24 +247,26 @@ TEST (EngineFrame, StateRestore)
         bool replaces;
     };
     const Case cases[] = {
-        { R"(<VST3PluginState><PARAM id="drive" value="0.9"/></VST3PluginState>)", false },
-        { R"(<parameters><PARAM id="drive" value="0.9"/></parameters>)", true },
-        { R"(<Plugin version="1"><Other/></Plugin>)", false },
-        { R"(<Plugin version="1"><PARAMETERS><PARAM id="drive" value="0.9"/></PARAMETERS></Plugin>)", true },
+        {R"(<VST3PluginState><PARAM id="drive" value="0.9"/></VST3PluginState>)", false},
+        {R"(<parameters><PARAM id="drive" value="0.9"/></parameters>)", true},
+        {R"(<Plugin version="1"><Other/></Plugin>)", false},
+        {R"(<Plugin version="1"><PARAMETERS><PARAM id="drive" value="0.9"/></PARAMETERS></Plugin>)", true},
     };
 
     for (const auto& c : cases)
     {
         VivaroriModelAudioProcessor engine;
         juce::MemoryBlock blob;
-        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (c.xml), blob);
-        engine.setStateInformation (blob.getData(), (int) blob.getSize());
-        EXPECT_FLOAT_EQ (engine.getVTS().getRawParameterValue (TapeParamIDs::drive)->load(), c.replaces ? 0.9f : 0.5f) << c.xml;
+        juce::AudioProcessor::copyXmlToBinary(*juce::parseXML(c.xml), blob);
+        engine.setStateInformation(blob.getData(), (int)blob.getSize());
+        EXPECT_FLOAT_EQ(engine.getVTS().getRawParameterValue(TapeParamIDs::drive)->load(),
+                        c.replaces ? 0.9f : 0.5f)
+            << c.xml;
     }
 
     VivaroriModelAudioProcessor engine;
     const char garbage[] = "not a state";
-    engine.setStateInformation (garbage, (int) sizeof (garbage));
-    engine.setStateInformation (nullptr, 0);
-    EXPECT_FLOAT_EQ (engine.getVTS().getRawParameterValue (TapeParamIDs::drive)->load(), 0.5f);
+    engine.setStateInformation(garbage, (int)sizeof(garbage));
+    engine.setStateInformation(nullptr, 0);
+    EXPECT_FLOAT_EQ(engine.getVTS().getRawParameterValue(TapeParamIDs::drive)->load(), 0.5f);
 }

@@ -13,83 +13,89 @@
 namespace EngineTest
 {
 /** Sets an engine parameter to a plain value, the way the plug-in's writes reach it. */
-inline void setPlain (juce::AudioProcessorValueTreeState& vts, const char* paramID, float plainValue)
+inline void setPlain(juce::AudioProcessorValueTreeState& vts, const char* paramID, float plainValue)
 {
-    auto* param = vts.getParameter (paramID);
-    ASSERT_NE (param, nullptr) << paramID;
-    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
+    auto* param = vts.getParameter(paramID);
+    ASSERT_NE(param, nullptr) << paramID;
+    param->setValueNotifyingHost(param->convertTo0to1(plainValue));
 }
 
-inline std::unique_ptr<VivaroriModelAudioProcessor> makeEngine (double rate = 48000.0, int blockSize = 512, int channels = 2)
+inline std::unique_ptr<VivaroriModelAudioProcessor> makeEngine(double rate = 48000.0, int blockSize = 512,
+                                                               int channels = 2)
 {
     auto engine = std::make_unique<VivaroriModelAudioProcessor>();
     if (channels != 2)
     {
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::canonicalChannelSet (channels);
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono()
+                                       : juce::AudioChannelSet::canonicalChannelSet(channels);
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        engine->setBusesLayout (layout);
+        layout.inputBuses.add(set);
+        layout.outputBuses.add(set);
+        engine->setBusesLayout(layout);
     }
-    engine->prepareToPlay (rate, blockSize);
+    engine->prepareToPlay(rate, blockSize);
     return engine;
 }
 
 /** Processes a whole signal through the engine in blocks of the given size. */
-inline void processInBlocks (VivaroriModelAudioProcessor& engine, juce::AudioBuffer<float>& signal, int blockSize)
+inline void processInBlocks(VivaroriModelAudioProcessor& engine, juce::AudioBuffer<float>& signal,
+                            int blockSize)
 {
     juce::MidiBuffer midi;
     for (int start = 0; start < signal.getNumSamples(); start += blockSize)
     {
-        juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), signal.getNumChannels(), start,
-                                        juce::jmin (blockSize, signal.getNumSamples() - start));
-        engine.processBlock (block, midi);
+        juce::AudioBuffer<float> block(signal.getArrayOfWritePointers(), signal.getNumChannels(), start,
+                                       juce::jmin(blockSize, signal.getNumSamples() - start));
+        engine.processBlock(block, midi);
     }
 }
 
-inline juce::AudioBuffer<float> sine (int channels, int numSamples, double frequency, double rate, float amplitude)
+inline juce::AudioBuffer<float> sine(int channels, int numSamples, double frequency, double rate,
+                                     float amplitude)
 {
-    juce::AudioBuffer<float> buffer (channels, numSamples);
+    juce::AudioBuffer<float> buffer(channels, numSamples);
     for (int ch = 0; ch < channels; ++ch)
         for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (ch, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
+            buffer.setSample(ch, i,
+                             amplitude *
+                                 (float)std::sin(juce::MathConstants<double>::twoPi * frequency * i / rate));
     return buffer;
 }
 
 /** Amplitude of the component at a frequency over [start, start + length), by correlation. */
-inline double amplitudeAt (const float* x, int start, int length, double frequency, double rate)
+inline double amplitudeAt(const float* x, int start, int length, double frequency, double rate)
 {
     double re = 0.0, im = 0.0;
     for (int i = start; i < start + length; ++i)
     {
         const auto phase = juce::MathConstants<double>::twoPi * frequency * i / rate;
-        re += x[i] * std::cos (phase);
-        im += x[i] * std::sin (phase);
+        re += x[i] * std::cos(phase);
+        im += x[i] * std::sin(phase);
     }
-    return 2.0 * std::sqrt (re * re + im * im) / length;
+    return 2.0 * std::sqrt(re * re + im * im) / length;
 }
 
 /** What the chew stage's ever-present low-pass (DROPS 0, cutoff min (22 kHz, 0.49 fs)) makes of a
     signal that follows silence: the chew stage cannot be switched off. Right after preparation
     its cutoff still glides there from 20 kHz. */
-inline std::vector<float> throughChewLowPass (std::vector<float> x, double rate, bool justPrepared = false)
+inline std::vector<float> throughChewLowPass(std::vector<float> x, double rate, bool justPrepared = false)
 {
-    const auto cutoff = juce::jmin (22000.0f, 0.49f * (float) rate);
+    const auto cutoff = juce::jmin(22000.0f, 0.49f * (float)rate);
     DegradeFilter lowPass;
-    if (! justPrepared)
-        lowPass.setFreq (cutoff);
-    lowPass.reset ((float) rate, (int) (0.02 * rate));
-    lowPass.setFreq (cutoff);
-    lowPass.processBlock (x.data(), (int) x.size());
+    if (!justPrepared)
+        lowPass.setFreq(cutoff);
+    lowPass.reset((float)rate, (int)(0.02 * rate));
+    lowPass.setFreq(cutoff);
+    lowPass.processBlock(x.data(), (int)x.size());
     return x;
 }
 
-inline float peak (const juce::AudioBuffer<float>& b, int start = 0)
+inline float peak(const juce::AudioBuffer<float>& b, int start = 0)
 {
     float p = 0.0f;
     for (int ch = 0; ch < b.getNumChannels(); ++ch)
         for (int i = start; i < b.getNumSamples(); ++i)
-            p = std::max (p, std::abs (b.getSample (ch, i)));
+            p = std::max(p, std::abs(b.getSample(ch, i)));
     return p;
 }
 } // namespace EngineTest

@@ -18,8 +18,9 @@ TEST(HostPresets, ListsFactoryThenUserPresetsAndLoadsThem)
 {
     const auto file = userPresetFolder().getChildFile("Host test.preset");
     ASSERT_TRUE(file.getParentDirectory().createDirectory());
-    ASSERT_TRUE(file.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Parameters presetName=\"Host test\">\n"
-                                     "  <PARAM id=\"CHEW\" value=\"12.0\"/>\n</Parameters>\n"));
+    ASSERT_TRUE(file.replaceWithText(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Parameters presetName=\"Host test\">\n"
+        "  <PARAM id=\"CHEW\" value=\"12.0\"/>\n</Parameters>\n"));
 
     const auto list = runHost({"presets"});
     ASSERT_EQ(list.exitCode, 0) << list.output;

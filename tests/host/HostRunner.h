@@ -9,7 +9,10 @@ struct Run
     int exitCode = -1;
     juce::String output;
     // The last line of the output, parsed as JSON.
-    juce::var json() const { return juce::JSON::parse(output.trim().fromLastOccurrenceOf("\n", false, false)); }
+    juce::var json() const
+    {
+        return juce::JSON::parse(output.trim().fromLastOccurrenceOf("\n", false, false));
+    }
 };
 
 inline Run runHost(const juce::StringArray& args)
@@ -22,7 +25,7 @@ inline Run runHost(const juce::StringArray& args)
         return run;
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish(60000);
-    run.exitCode = (int) process.getExitCode();
+    run.exitCode = (int)process.getExitCode();
     return run;
 }
 } // namespace host_testing

@@ -24,7 +24,8 @@ protected:
     void SetUp() override
     {
         folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getChildFile("skrimble-host-test-" + juce::String(juce::Random::getSystemRandom().nextInt64()));
+                     .getChildFile("skrimble-host-test-" +
+                                   juce::String(juce::Random::getSystemRandom().nextInt64()));
         ASSERT_TRUE(folder.createDirectory());
         installLv2Bundle();
         if (HasFatalFailure())
@@ -40,24 +41,27 @@ protected:
         juce::Random random(7);
         for (int i = 0; i < audio.getNumSamples(); ++i)
         {
-            const float tone = 0.4f * std::sin(2.0f * juce::MathConstants<float>::pi * 220.0f * (float) i / 44100.0f);
+            const float tone =
+                0.4f * std::sin(2.0f * juce::MathConstants<float>::pi * 220.0f * (float)i / 44100.0f);
             audio.setSample(0, i, tone + 0.05f * (random.nextFloat() - 0.5f));
             audio.setSample(1, i, -tone);
         }
         std::unique_ptr<juce::FileOutputStream> stream(file.createOutputStream());
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.release(), 44100.0, 2, 32, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(stream.release(), 44100.0, 2, 32, {}, 0));
         writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
     }
 
     static juce::AudioBuffer<float> readWav(const juce::File& file)
     {
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(file.createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader(
+            wav.createReaderFor(file.createInputStream().release(), true));
         juce::AudioBuffer<float> audio;
         if (reader != nullptr)
         {
-            audio.setSize((int) reader->numChannels, (int) reader->lengthInSamples);
+            audio.setSize((int)reader->numChannels, (int)reader->lengthInSamples);
             reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
         }
         return audio;
@@ -88,19 +92,19 @@ TEST_F(HostTool, InfoListsTheParametersAndLatencyForEveryFormat)
         const auto run = runHost(withPlugin({"info", "--rate", "48000", "--block", "256"}, plugin));
         ASSERT_EQ(run.exitCode, 0) << plugin << ": " << run.output;
         const auto info = run.json();
-        EXPECT_EQ((int) info["latency"], pluginLatency) << plugin;
-        EXPECT_EQ((int) info["inputs"], 2);
-        EXPECT_EQ((int) info["outputs"], 2);
+        EXPECT_EQ((int)info["latency"], pluginLatency) << plugin;
+        EXPECT_EQ((int)info["inputs"], 2);
+        EXPECT_EQ((int)info["outputs"], 2);
         const auto* params = info["parameters"].getArray();
         ASSERT_NE(params, nullptr) << plugin;
         ASSERT_EQ(params->size(), 24) << plugin;
         EXPECT_EQ((*params)[2]["id"].toString(), "SHIFT");
         EXPECT_EQ((*params)[23]["id"].toString(), "STOP");
         EXPECT_EQ((*params)[10]["name"].toString(), "Low-Pass Filter") << plugin;
-        EXPECT_DOUBLE_EQ((double) (*params)[10]["max"], 20000.0);
+        EXPECT_DOUBLE_EQ((double)(*params)[10]["max"], 20000.0);
     }
     const auto mono = runHost({"info", "--layout", "mono"});
-    EXPECT_EQ((int) mono.json()["outputs"], 1);
+    EXPECT_EQ((int)mono.json()["outputs"], 1);
 }
 
 TEST_F(HostTool, BuiltFormatsRenderLikeTheLinkedInProcessor)
@@ -109,13 +113,14 @@ TEST_F(HostTool, BuiltFormatsRenderLikeTheLinkedInProcessor)
     for (const auto& plugin : formats())
     {
         const auto out = folder.getChildFile("out" + juce::String(renders.size()) + ".wav");
-        const auto run = runHost(withPlugin({"render", input.getFullPathName(), out.getFullPathName(), "--block", "300",
-                                             "--set", "DRIVE=20", "--set", "CHEW=30", "--set", "MIX=80"},
-                                            plugin));
+        const auto run =
+            runHost(withPlugin({"render", input.getFullPathName(), out.getFullPathName(), "--block", "300",
+                                "--set", "DRIVE=20", "--set", "CHEW=30", "--set", "MIX=80"},
+                               plugin));
         ASSERT_EQ(run.exitCode, 0) << plugin << ": " << run.output;
         const auto result = run.json();
-        EXPECT_EQ((int) result["latency"], renderLatency) << plugin;
-        EXPECT_NEAR((double) result["audio_seconds"], 0.5, 1e-9);
+        EXPECT_EQ((int)result["latency"], renderLatency) << plugin;
+        EXPECT_NEAR((double)result["audio_seconds"], 0.5, 1e-9);
         EXPECT_TRUE(result.hasProperty("realtime_factor"));
         renders.add(readWav(out));
     }
@@ -136,7 +141,8 @@ TEST_F(HostTool, BuiltFormatsRenderLikeTheLinkedInProcessor)
 TEST_F(HostTool, BypassStateFilesAndRestoredRenders)
 {
     const auto bypassed = folder.getChildFile("bypassed.wav");
-    ASSERT_EQ(runHost({"render", input.getFullPathName(), bypassed.getFullPathName(), "--bypass"}).exitCode, 0);
+    ASSERT_EQ(runHost({"render", input.getFullPathName(), bypassed.getFullPathName(), "--bypass"}).exitCode,
+              0);
     const auto in = readWav(input);
     const auto out = readWav(bypassed);
     for (int i = 0; i + renderLatency < in.getNumSamples(); i += 97)

@@ -31,7 +31,7 @@ struct PreparedProcessor
         juce::MidiBuffer midi;
         for (size_t start = 0; start < input.size(); start += testBlock)
         {
-            const int n = (int) std::min<size_t>(testBlock, input.size() - start);
+            const int n = (int)std::min<size_t>(testBlock, input.size() - start);
             buffer.setSize(2, n, false, false, true);
             for (int ch = 0; ch < 2; ++ch)
                 buffer.copyFrom(ch, 0, input.data() + start, n);
@@ -39,7 +39,7 @@ struct PreparedProcessor
                 processor.processBlockBypassed(buffer, midi);
             else
                 processor.processBlock(buffer, midi);
-            std::copy(buffer.getReadPointer(0), buffer.getReadPointer(0) + n, out.begin() + (long) start);
+            std::copy(buffer.getReadPointer(0), buffer.getReadPointer(0) + n, out.begin() + (long)start);
         }
         return out;
     }
@@ -188,8 +188,8 @@ TEST(ChainLatency, ImpulseArrivesAfterTheReportedLatencyOnEveryPath)
         in[impulseAt] = 1.0f;
         const auto out = p.run(in, c.bypassed);
 
-        const auto latency = (size_t) p.processor.getLatencySamples();
-        EXPECT_EQ(latency, (size_t) (p.processor.graph.tapeModel.getLatencySamples() + 130));
+        const auto latency = (size_t)p.processor.getLatencySamples();
+        EXPECT_EQ(latency, (size_t)(p.processor.graph.tapeModel.getLatencySamples() + 130));
         const bool pureDelay = c.mix == 0.0f || c.bypassed;
         if (pureDelay)
         {
@@ -197,9 +197,10 @@ TEST(ChainLatency, ImpulseArrivesAfterTheReportedLatencyOnEveryPath)
                 ASSERT_EQ(out[i], i == impulseAt + latency ? 1.0f : 0.0f) << i;
             continue;
         }
-        const auto peak = (size_t) std::distance(out.begin(), std::max_element(out.begin(), out.end(), [](float a, float b)
-                                                                                { return std::abs(a) < std::abs(b); }));
-        EXPECT_NEAR((double) peak, (double) (impulseAt + latency), 3.0);
+        const auto peak = (size_t)std::distance(
+            out.begin(), std::max_element(out.begin(), out.end(),
+                                          [](float a, float b) { return std::abs(a) < std::abs(b); }));
+        EXPECT_NEAR((double)peak, (double)(impulseAt + latency), 3.0);
         for (size_t i = 0; i + 16 < impulseAt + latency; ++i)
             ASSERT_LT(std::abs(out[i]), 1.0e-3f * std::abs(out[peak])) << i;
     }

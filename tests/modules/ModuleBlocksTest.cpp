@@ -7,33 +7,35 @@
 
 using namespace skrimble::blocks;
 
-TEST (ModuleBlocks, RateIsClampedToOneTo192000)
+TEST(ModuleBlocks, RateIsClampedToOneTo192000)
 {
-    EXPECT_EQ (clampedRate (-5), 1.0f);
-    EXPECT_EQ (clampedRate (0), 1.0f);
-    EXPECT_EQ (clampedRate (44100), 44100.0f);
-    EXPECT_EQ (clampedRate (384000), 192000.0f);
+    EXPECT_EQ(clampedRate(-5), 1.0f);
+    EXPECT_EQ(clampedRate(0), 1.0f);
+    EXPECT_EQ(clampedRate(44100), 44100.0f);
+    EXPECT_EQ(clampedRate(384000), 192000.0f);
 }
 
-TEST (ModuleBlocks, UniformNoiseWrapsLikeA32BitGenerator)
+TEST(ModuleBlocks, UniformNoiseWrapsLikeA32BitGenerator)
 {
     std::uint32_t state = 0;
-    EXPECT_EQ (uniformNoise (state), 12345.0f * twoToMinus31);
+    EXPECT_EQ(uniformNoise(state), 12345.0f * twoToMinus31);
 
     // Reference in 64-bit arithmetic reduced modulo 2^32.
     std::uint64_t ref = 12345;
     for (int i = 0; i < 1000; ++i)
     {
         ref = (ref * 1103515245ull + 12345ull) & 0xffffffffull;
-        const float n = uniformNoise (state);
-        ASSERT_EQ (state, ref);
-        ASSERT_GE (n, -1.0f);
-        ASSERT_LE (n, 1.0f);
-        ASSERT_EQ (n, static_cast<float> (static_cast<std::int64_t> (ref) - (ref >= 0x80000000ull ? 0x100000000ll : 0)) * twoToMinus31);
+        const float n = uniformNoise(state);
+        ASSERT_EQ(state, ref);
+        ASSERT_GE(n, -1.0f);
+        ASSERT_LE(n, 1.0f);
+        ASSERT_EQ(n, static_cast<float>(static_cast<std::int64_t>(ref) -
+                                        (ref >= 0x80000000ull ? 0x100000000ll : 0)) *
+                         twoToMinus31);
     }
 }
 
-TEST (ModuleBlocks, GaussianSumAdvancesTwelveStepsAndHasTheExpectedSpread)
+TEST(ModuleBlocks, GaussianSumAdvancesTwelveStepsAndHasTheExpectedSpread)
 {
     std::uint32_t state = 0;
     std::uint64_t ref = 0;
@@ -41,26 +43,26 @@ TEST (ModuleBlocks, GaussianSumAdvancesTwelveStepsAndHasTheExpectedSpread)
     for (int i = 0; i < 12; ++i)
     {
         ref = ((ref + 12345ull) * 1103515245ull) & 0xffffffffull;
-        first += static_cast<double> (static_cast<std::int32_t> (static_cast<std::uint32_t> (ref)));
+        first += static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(ref)));
     }
-    EXPECT_NEAR (gaussianSum12 (state), first, std::abs (first) * 1.0e-6);
-    EXPECT_EQ (state, ref);
+    EXPECT_NEAR(gaussianSum12(state), first, std::abs(first) * 1.0e-6);
+    EXPECT_EQ(state, ref);
 
     // Scaled by 0.01 * 2^-31 the sum has a standard deviation of about 0.02.
     double sum = 0.0, squares = 0.0;
     constexpr int draws = 20000;
     for (int i = 0; i < draws; ++i)
     {
-        const double v = gaussianSum12 (state) * 0.01 * twoToMinus31;
+        const double v = gaussianSum12(state) * 0.01 * twoToMinus31;
         sum += v;
         squares += v * v;
     }
     const double mean = sum / draws;
-    EXPECT_NEAR (mean, 0.0, 0.001);
-    EXPECT_NEAR (std::sqrt (squares / draws - mean * mean), 0.02, 0.001);
+    EXPECT_NEAR(mean, 0.0, 0.001);
+    EXPECT_NEAR(std::sqrt(squares / draws - mean * mean), 0.02, 0.001);
 }
 
-TEST (ModuleBlocks, PeakHolderHoldsForCeilOfHoldPlusOneSamples)
+TEST(ModuleBlocks, PeakHolderHoldsForCeilOfHoldPlusOneSamples)
 {
     struct Case
     {
@@ -68,33 +70,33 @@ TEST (ModuleBlocks, PeakHolderHoldsForCeilOfHoldPlusOneSamples)
         int expectedLength;
     };
 
-    for (const auto& c : { Case { 24.0f, 25 }, Case { 24.5f, 26 }, Case { 0.0f, 1 }, Case { 1.0f, 2 } })
+    for (const auto& c : {Case{24.0f, 25}, Case{24.5f, 26}, Case{0.0f, 1}, Case{1.0f, 2}})
     {
         PeakHolder holder;
         int length = 0;
         for (int i = 0; i < 100; ++i)
-            if (holder.process (i == 3 ? 0.7f : 0.0f, c.hold) > 0.0f)
+            if (holder.process(i == 3 ? 0.7f : 0.0f, c.hold) > 0.0f)
                 ++length;
-        EXPECT_EQ (length, c.expectedLength) << c.hold;
+        EXPECT_EQ(length, c.expectedLength) << c.hold;
     }
 
     // A larger (or equal) input restarts the hold; a smaller one does not.
     PeakHolder holder;
-    holder.process (0.5f, 10.0f);
+    holder.process(0.5f, 10.0f);
     for (int i = 0; i < 5; ++i)
-        holder.process (0.0f, 10.0f);
-    EXPECT_EQ (holder.process (0.2f, 10.0f), 0.5f);
-    EXPECT_EQ (holder.process (0.6f, 10.0f), 0.6f);
-    EXPECT_EQ (holder.counter, 0u);
+        holder.process(0.0f, 10.0f);
+    EXPECT_EQ(holder.process(0.2f, 10.0f), 0.5f);
+    EXPECT_EQ(holder.process(0.6f, 10.0f), 0.6f);
+    EXPECT_EQ(holder.counter, 0u);
 }
 
-TEST (ModuleBlocks, RampMovesByAtMostOneStep)
+TEST(ModuleBlocks, RampMovesByAtMostOneStep)
 {
-    EXPECT_FLOAT_EQ (rampTowards (0.0f, 1.0f, 0.25f), 0.25f);
-    EXPECT_FLOAT_EQ (rampTowards (0.9f, 1.0f, 0.25f), 1.0f);
-    EXPECT_FLOAT_EQ (rampTowards (1.0f, 0.0f, 0.25f), 0.75f);
-    EXPECT_FLOAT_EQ (rampTowards (0.1f, 0.0f, 0.25f), 0.0f);
-    EXPECT_FLOAT_EQ (rampTowards (0.0f, 1.0f, 1.0e9f), 1.0f); // an unlimited step jumps
+    EXPECT_FLOAT_EQ(rampTowards(0.0f, 1.0f, 0.25f), 0.25f);
+    EXPECT_FLOAT_EQ(rampTowards(0.9f, 1.0f, 0.25f), 1.0f);
+    EXPECT_FLOAT_EQ(rampTowards(1.0f, 0.0f, 0.25f), 0.75f);
+    EXPECT_FLOAT_EQ(rampTowards(0.1f, 0.0f, 0.25f), 0.0f);
+    EXPECT_FLOAT_EQ(rampTowards(0.0f, 1.0f, 1.0e9f), 1.0f); // an unlimited step jumps
 }
 
 struct DelayBlocks : ::testing::Test
@@ -103,46 +105,46 @@ struct DelayBlocks : ::testing::Test
     {
         // line[delay d from position 1000] = f(d), a cubic in d.
         for (int d = 0; d < 4096; ++d)
-            line.write (static_cast<std::uint32_t> (1000 - d), f (static_cast<float> (d)));
+            line.write(static_cast<std::uint32_t>(1000 - d), f(static_cast<float>(d)));
     }
 
-    static float f (float d) { return 0.001f * d * d * d / 1000.0f - 0.02f * d * d / 10.0f + 0.5f * d + 1.0f; }
+    static float f(float d) { return 0.001f * d * d * d / 1000.0f - 0.02f * d * d / 10.0f + 0.5f * d + 1.0f; }
 
     static constexpr std::uint32_t position = 1000;
     DelayBuffer<4096> line;
 };
 
-TEST_F (DelayBlocks, LinearReadInterpolatesBetweenNeighboursAndCapsTheDelay)
+TEST_F(DelayBlocks, LinearReadInterpolatesBetweenNeighboursAndCapsTheDelay)
 {
-    EXPECT_EQ (line.readLinear (position, 0.0f, 65536), f (0.0f)); // the sample just written
-    EXPECT_EQ (line.readLinear (position, 7.0f, 65536), f (7.0f));
-    EXPECT_FLOAT_EQ (line.readLinear (position, 7.25f, 65536), 0.75f * f (7.0f) + 0.25f * f (8.0f));
+    EXPECT_EQ(line.readLinear(position, 0.0f, 65536), f(0.0f)); // the sample just written
+    EXPECT_EQ(line.readLinear(position, 7.0f, 65536), f(7.0f));
+    EXPECT_FLOAT_EQ(line.readLinear(position, 7.25f, 65536), 0.75f * f(7.0f) + 0.25f * f(8.0f));
 
     // Cap c: the first tap stops at c + 1, the second at c + 1 as well.
-    EXPECT_EQ (line.readLinear (position, 100.0f, 10), f (11.0f));
-    EXPECT_FLOAT_EQ (line.readLinear (position, 100.5f, 10), f (11.0f));
+    EXPECT_EQ(line.readLinear(position, 100.0f, 10), f(11.0f));
+    EXPECT_FLOAT_EQ(line.readLinear(position, 100.5f, 10), f(11.0f));
 }
 
-TEST_F (DelayBlocks, LagrangeReadIsExactOnIntegersAndCubicsFromTwoSamplesOn)
+TEST_F(DelayBlocks, LagrangeReadIsExactOnIntegersAndCubicsFromTwoSamplesOn)
 {
-    EXPECT_EQ (line.readLagrange (position, 2.0f, 65536), f (2.0f));
-    EXPECT_FLOAT_EQ (line.readLagrange (position, 50.0f, 65536), f (50.0f));
+    EXPECT_EQ(line.readLagrange(position, 2.0f, 65536), f(2.0f));
+    EXPECT_FLOAT_EQ(line.readLagrange(position, 50.0f, 65536), f(50.0f));
 
-    for (float t : { 2.25f, 3.5f, 17.6f, 300.125f })
-        EXPECT_NEAR (line.readLagrange (position, t, 65536), f (t), 1.0e-3f * std::abs (f (t)) + 1.0e-4f) << t;
+    for (float t : {2.25f, 3.5f, 17.6f, 300.125f})
+        EXPECT_NEAR(line.readLagrange(position, t, 65536), f(t), 1.0e-3f * std::abs(f(t)) + 1.0e-4f) << t;
 
     // Taps beyond the cap are read at the cap.
-    EXPECT_NEAR (line.readLagrange (position, 500.0f, 100), f (100.0f), 1.0e-5f * f (100.0f));
+    EXPECT_NEAR(line.readLagrange(position, 500.0f, 100), f(100.0f), 1.0e-5f * f(100.0f));
 }
 
-TEST_F (DelayBlocks, NonFiniteDelaysStayInsideTheBuffer)
+TEST_F(DelayBlocks, NonFiniteDelaysStayInsideTheBuffer)
 {
     // Only the memory safety matters here: indices are masked whatever the delay.
-    const float values[] = { INFINITY, -INFINITY, NAN, 1.0e20f, -1.0e20f };
+    const float values[] = {INFINITY, -INFINITY, NAN, 1.0e20f, -1.0e20f};
     for (float t : values)
     {
-        (void) line.readLinear (position, t, 65536);
-        (void) line.readLagrange (position, t, 65536);
+        (void)line.readLinear(position, t, 65536);
+        (void)line.readLagrange(position, t, 65536);
     }
     SUCCEED();
 }

@@ -102,7 +102,7 @@ TEST(ProcessorChannels, MonoToStereoCopiesTheInputAndIgnoresWhatChannelOneHeld)
         juce::AudioBuffer<float> audio(2, 16384);
         for (int i = 0; i < audio.getNumSamples(); ++i)
         {
-            audio.setSample(0, i, 0.5f * std::sin(0.05f * (float) i));
+            audio.setSample(0, i, 0.5f * std::sin(0.05f * (float)i));
             audio.setSample(1, i, garbage);
         }
         processInBlocks(processor, audio, 128);
@@ -128,7 +128,7 @@ TEST(ProcessorChannels, EveryLayoutChangeKeepsBothOutputChannelsAudible)
         juce::AudioBuffer<float> audio(2, 16384);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < audio.getNumSamples(); ++i)
-                audio.setSample(ch, i, 0.5f * std::sin(0.05f * (float) i));
+                audio.setSample(ch, i, 0.5f * std::sin(0.05f * (float)i));
         processInBlocks(processor, audio, 256);
         for (int ch = 0; ch < outs; ++ch)
             EXPECT_GT(audio.getRMSLevel(ch, 12288, 4096), 0.05f) << ins << "->" << outs << " channel " << ch;
@@ -144,7 +144,7 @@ TEST(ProcessorBlocks, ABlockLongerThanPreparedIsProcessedInPiecesWithTheSameResu
         juce::AudioBuffer<float> audio(2, 3000);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < audio.getNumSamples(); ++i)
-                audio.setSample(ch, i, 0.3f * std::sin(0.01f * (float) (i * (ch + 1))));
+                audio.setSample(ch, i, 0.3f * std::sin(0.01f * (float)(i * (ch + 1))));
         if (oneLongBlock)
         {
             juce::MidiBuffer midi;
@@ -173,7 +173,7 @@ TEST(ProcessorBlocks, NonFiniteInputDoesNotPoisonTheChain)
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 256; ++i)
-                audio.setSample(ch, i, 0.5f * std::sin(0.03f * (float) (block * 256 + i)));
+                audio.setSample(ch, i, 0.5f * std::sin(0.03f * (float)(block * 256 + i)));
         if (block == 3)
         {
             audio.setSample(0, 10, std::numeric_limits<float>::quiet_NaN());

@@ -41,7 +41,7 @@ TEST(Parameters, TheTwentyFourInFlatOrderWithRangesDefaultsAndLabels)
     };
     PluginProcessor processor;
     const auto& params = processor.getParameters();
-    ASSERT_EQ(params.size(), (int) std::size(rows));
+    ASSERT_EQ(params.size(), (int)std::size(rows));
     for (int i = 0; i < params.size(); ++i)
     {
         const auto& row = rows[i];
@@ -71,15 +71,9 @@ TEST(Parameters, NormalisedValuesReachTheChainOnTheStepGrid)
         float normalised, plainValue, tolerance;
     };
     const Case cases[] = {
-        {"CHEW", 0.123f, 12.0f, 0.0f},
-        {"LP", 0.5f, 10500.0f, 0.0f},
-        {"SPEED", 0.5f, 1.99f, 0.006f},
-        {"SPEED", 0.0f, 0.01f, 1e-6f},
-        {"AMRATE", 1.0f, 20.0f, 1e-4f},
-        {"STEREO", 0.49f, 0.0f, 0.0f},
-        {"STEREO", 0.5f, 1.0f, 0.0f},
-        {"STOP", 0.49f, 0.0f, 0.0f},
-        {"STOP", 1.0f, 1.0f, 0.0f},
+        {"CHEW", 0.123f, 12.0f, 0.0f}, {"LP", 0.5f, 10500.0f, 0.0f},   {"SPEED", 0.5f, 1.99f, 0.006f},
+        {"SPEED", 0.0f, 0.01f, 1e-6f}, {"AMRATE", 1.0f, 20.0f, 1e-4f}, {"STEREO", 0.49f, 0.0f, 0.0f},
+        {"STEREO", 0.5f, 1.0f, 0.0f},  {"STOP", 0.49f, 0.0f, 0.0f},    {"STOP", 1.0f, 1.0f, 0.0f},
     };
     for (const auto& c : cases)
     {

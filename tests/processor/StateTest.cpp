@@ -16,9 +16,9 @@ juce::MemoryBlock saveState(PluginProcessor& processor)
 juce::MemoryBlock chunk(const juce::String& xml, juce::uint32 magic = 0x21324356, int lengthAdjust = 0)
 {
     juce::MemoryOutputStream out;
-    out.writeInt((int) magic);
+    out.writeInt((int)magic);
     const auto utf8 = xml.toStdString();
-    out.writeInt((int) utf8.size() + lengthAdjust);
+    out.writeInt((int)utf8.size() + lengthAdjust);
     out.write(utf8.data(), utf8.size());
     out.writeByte(0);
     return out.getMemoryBlock();
@@ -52,16 +52,16 @@ TEST(StateChunk, WrittenChunkHasTheBinaryXmlForm)
     const auto* bytes = static_cast<const char*>(blob.getData());
     ASSERT_GT(blob.getSize(), 9u);
     EXPECT_EQ(std::string(bytes, 4), "VC2!");
-    EXPECT_EQ((size_t) juce::ByteOrder::littleEndianInt(bytes + 4), blob.getSize() - 9);
+    EXPECT_EQ((size_t)juce::ByteOrder::littleEndianInt(bytes + 4), blob.getSize() - 9);
     EXPECT_EQ(bytes[blob.getSize() - 1], 0);
 
-    const auto text = juce::String::fromUTF8(bytes + 8, (int) blob.getSize() - 9);
+    const auto text = juce::String::fromUTF8(bytes + 8, (int)blob.getSize() - 9);
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters "));
     EXPECT_FALSE(text.containsChar('\n'));
     auto xml = juce::parseXML(text);
     ASSERT_NE(xml, nullptr);
     const juce::StringArray expected{"presetName", "companyName", "pluginName", "version",
-                                     "presetPath", "LIDSTATE",   "SIDEOPEN"};
+                                     "presetPath", "LIDSTATE",    "SIDEOPEN"};
     ASSERT_EQ(xml->getNumAttributes(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(xml->getAttributeName(i), expected[i]);
@@ -88,7 +88,7 @@ TEST(StateChunk, RoundTripBringsBackValuesNamePathAndFlags)
     const auto blob = saveState(original);
 
     PluginProcessor restored;
-    restored.setStateInformation(blob.getData(), (int) blob.getSize());
+    restored.setStateInformation(blob.getData(), (int)blob.getSize());
     for (const auto* id : ParamIDs::all)
         EXPECT_EQ(plain(restored, id), plain(original, id)) << id;
     EXPECT_EQ(restored.parameters->state.getProperty(StateIDs::presetName).toString(), "Mine");
@@ -106,13 +106,13 @@ TEST(StateChunk, LenientReadsThatAreStillAccepted)
     makeDistinct(processor);
     // Lower-case root, a length field beyond the bytes, a missing parameter, an unknown child.
     const auto blob = chunk(body, 0x21324356, 1000);
-    processor.setStateInformation(blob.getData(), (int) blob.getSize());
+    processor.setStateInformation(blob.getData(), (int)blob.getSize());
     EXPECT_EQ(plain(processor, "CHEW"), 33.0f);
     EXPECT_EQ(plain(processor, "LP"), 14475.5f); // missing: default
     EXPECT_EQ(processor.presetPath.toString(), "");
     EXPECT_FALSE(processor.lidState.load()); // no flags in the chunk: false
     const auto saved = saveState(processor);
-    EXPECT_TRUE(juce::String::fromUTF8((const char*) saved.getData() + 8, (int) saved.getSize() - 9)
+    EXPECT_TRUE(juce::String::fromUTF8((const char*)saved.getData() + 8, (int)saved.getSize() - 9)
                     .contains(R"(<PARAM id="NOTAPARAM" value="7"/>)"));
 }
 
@@ -120,7 +120,7 @@ TEST(StateChunk, CorruptChunksChangeNothingAndTheProcessorStaysAlive)
 {
     PluginProcessor reference;
     const auto good = saveState(reference);
-    const auto goodText = juce::String::fromUTF8((const char*) good.getData() + 8, (int) good.getSize() - 9);
+    const auto goodText = juce::String::fromUTF8((const char*)good.getData() + 8, (int)good.getSize() - 9);
 
     struct Case
     {
@@ -150,7 +150,7 @@ TEST(StateChunk, CorruptChunksChangeNothingAndTheProcessorStaysAlive)
         makeDistinct(processor);
         processor.presetPath = "$FACTORY/Default.preset";
         const auto before = stateXml(processor);
-        processor.setStateInformation(c.bytes.getData(), (int) c.bytes.getSize());
+        processor.setStateInformation(c.bytes.getData(), (int)c.bytes.getSize());
         EXPECT_EQ(stateXml(processor), before) << c.name;
         EXPECT_EQ(processor.presetPath.toString(), "$FACTORY/Default.preset") << c.name;
         EXPECT_TRUE(processor.lidState.load()) << c.name;
@@ -171,7 +171,7 @@ TEST(StateChunk, NonFiniteValuesBecomeDefaults)
     const juce::String body = R"(<Parameters><PARAM id="CHEW" value="nan"/><PARAM id="DRIVE" value="inf"/>)"
                               R"(<PARAM id="LP" value="-inf"/><PARAM id="TONE" value="12.5"/></Parameters>)";
     const auto blob = chunk(body);
-    processor.setStateInformation(blob.getData(), (int) blob.getSize());
+    processor.setStateInformation(blob.getData(), (int)blob.getSize());
     EXPECT_EQ(plain(processor, "CHEW"), 65.0f);
     EXPECT_NEAR(plain(processor, "DRIVE"), 69.23f, 1e-4f);
     EXPECT_EQ(plain(processor, "LP"), 14475.5f);
@@ -212,7 +212,7 @@ TEST(StateChunk, OnlySafePresetPathsAreRestored)
         const auto blob = saveState(source);
         PluginProcessor processor;
         processor.presetPath = "before";
-        processor.setStateInformation(blob.getData(), (int) blob.getSize());
+        processor.setStateInformation(blob.getData(), (int)blob.getSize());
         EXPECT_EQ(processor.presetPath.toString(), c.kept ? c.path : juce::String()) << c.path;
     }
     folder.deleteRecursively();

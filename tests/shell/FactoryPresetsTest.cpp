@@ -15,27 +15,41 @@ struct Expected
 
 // The factory presets in list order.
 const Expected expectedPresets[] = {
-    {"Default", "0.1.3", "1", true},          {"Born in 91", "0.1.2", "0", false},
-    {"Broken record", "0.1.3", "1", false},   {"Cassette amp", "0.1.2", "0", false},
-    {"Clean start", "0.1.2", "0", false},     {"Controlled Chaos", "0.1.3", "1", false},
-    {"Deviant Magnets", "0.1.2", "0", false}, {"Double trouble", "0.1.2", "0", false},
-    {"Good old days", "0.1.3", "1", false},   {"Memory bias", "0.1.2", "0", false},
-    {"Midnight Poet", "0.1.3", "1", true},    {"Older you", "0.1.2", "0", false},
-    {"Plead the 5th", "0.1.2", "0", false},   {"Radio tower", "0.1.2", "0", false},
-    {"Snare focus", "0.1.2", "0", false},     {"Swollowed tape", "0.1.2", "0", false},
-    {"Synth companion", "0.9.0", "0", true},  {"CHEWBACKY", "0.1.3", "1", true},
-    {"KIT SCAT", "0.1.3", "1", true},         {"KIT SCATTER", "0.1.3", "1", true},
-    {"KIT WATERLOG", "0.1.3", "1", true},     {"Mongrel START", "0.1.3", "1", true},
-    {"PIANO TONGUES", "0.1.3", "1", true},    {"TONE KNOBO", "0.1.3", "1", true},
-    {"blowed up real good", "0.9.0", "1", true}, {"Munchkins in the radiator", "0.9.0", "1", true},
-    {"Picture of the picture", "0.9.0", "1", true}, {"The Back Rooms", "0.9.0", "1", true},
+    {"Default", "0.1.3", "1", true},
+    {"Born in 91", "0.1.2", "0", false},
+    {"Broken record", "0.1.3", "1", false},
+    {"Cassette amp", "0.1.2", "0", false},
+    {"Clean start", "0.1.2", "0", false},
+    {"Controlled Chaos", "0.1.3", "1", false},
+    {"Deviant Magnets", "0.1.2", "0", false},
+    {"Double trouble", "0.1.2", "0", false},
+    {"Good old days", "0.1.3", "1", false},
+    {"Memory bias", "0.1.2", "0", false},
+    {"Midnight Poet", "0.1.3", "1", true},
+    {"Older you", "0.1.2", "0", false},
+    {"Plead the 5th", "0.1.2", "0", false},
+    {"Radio tower", "0.1.2", "0", false},
+    {"Snare focus", "0.1.2", "0", false},
+    {"Swollowed tape", "0.1.2", "0", false},
+    {"Synth companion", "0.9.0", "0", true},
+    {"CHEWBACKY", "0.1.3", "1", true},
+    {"KIT SCAT", "0.1.3", "1", true},
+    {"KIT SCATTER", "0.1.3", "1", true},
+    {"KIT WATERLOG", "0.1.3", "1", true},
+    {"Mongrel START", "0.1.3", "1", true},
+    {"PIANO TONGUES", "0.1.3", "1", true},
+    {"TONE KNOBO", "0.1.3", "1", true},
+    {"blowed up real good", "0.9.0", "1", true},
+    {"Munchkins in the radiator", "0.9.0", "1", true},
+    {"Picture of the picture", "0.9.0", "1", true},
+    {"The Back Rooms", "0.9.0", "1", true},
     {"You're hired", "0.9.0", "1", true},
 };
 
-const char* const olderOrder[] = {"AZIMUTH", "BIAS",  "CHEW",    "DRIVE",  "DROPS",     "HP",       "INPUT",
-                                  "LP",      "MAGNETOSIS", "MIX", "OUTPUT", "PHASE",     "SHIFT",    "SPEAKER",
-                                  "STOP",    "TONE",  "WARP",    "AMDEPTH", "AMRATE",    "DEPTH",    "RANDDEPTH",
-                                  "RANDFREQ", "RANDHOLD", "SPEED", "STEREO"};
+const char* const olderOrder[] = {
+    "AZIMUTH", "BIAS",   "CHEW",      "DRIVE",    "DROPS",    "HP",    "INPUT", "LP",   "MAGNETOSIS",
+    "MIX",     "OUTPUT", "PHASE",     "SHIFT",    "SPEAKER",  "STOP",  "TONE",  "WARP", "AMDEPTH",
+    "AMRATE",  "DEPTH",  "RANDDEPTH", "RANDFREQ", "RANDHOLD", "SPEED", "STEREO"};
 
 void collectIds(const juce::PopupMenu& menu, juce::Array<int>& ids)
 {
@@ -54,7 +68,7 @@ TEST(FactoryPresets, TextsHaveTheListedNamesFormsAndAttributes)
 {
     PluginProcessor processor;
     const auto texts = processor.getFactoryPresets();
-    ASSERT_EQ(texts.size(), (int) std::size(expectedPresets));
+    ASSERT_EQ(texts.size(), (int)std::size(expectedPresets));
 
     juce::StringArray newerOrder(ParamIDs::all, ParamIDs::count);
     newerOrder.sort(false);
@@ -70,7 +84,8 @@ TEST(FactoryPresets, TextsHaveTheListedNamesFormsAndAttributes)
         juce::StringArray attributes;
         for (int a = 0; a < xml->getNumAttributes(); ++a)
             attributes.add(xml->getAttributeName(a));
-        juce::StringArray expectedAttributes{"presetName", "companyName", "pluginName", "version", "LIDSTATE"};
+        juce::StringArray expectedAttributes{"presetName", "companyName", "pluginName", "version",
+                                             "LIDSTATE"};
         if (expected.sideOpen)
             expectedAttributes.add("SIDEOPEN");
         EXPECT_EQ(attributes, expectedAttributes);
@@ -90,7 +105,7 @@ TEST(FactoryPresets, TextsHaveTheListedNamesFormsAndAttributes)
             auto* parameter = processor.parameters->getParameter(id);
             if (parameter == nullptr || !param->hasAttribute("value"))
                 continue;
-            const auto value = (float) param->getDoubleAttribute("value");
+            const auto value = (float)param->getDoubleAttribute("value");
             const auto range = processor.parameters->getParameterRange(id);
             EXPECT_GE(value, range.start) << id;
             EXPECT_LE(value, range.end) << id;
@@ -100,7 +115,7 @@ TEST(FactoryPresets, TextsHaveTheListedNamesFormsAndAttributes)
         if (juce::String(expected.version) == "0.9.0")
             EXPECT_EQ(ids, newerOrder);
         else
-            EXPECT_EQ(ids, juce::StringArray(olderOrder, (int) std::size(olderOrder)));
+            EXPECT_EQ(ids, juce::StringArray(olderOrder, (int)std::size(olderOrder)));
     }
     EXPECT_EQ(withSideOpen, 15);
 }
@@ -166,7 +181,7 @@ TEST(FactoryPresets, LoadingSetsEveryStatedValue)
             if (parameter == nullptr)
                 continue;
             const float expected = param->hasAttribute("value")
-                                       ? (float) param->getDoubleAttribute("value")
+                                       ? (float)param->getDoubleAttribute("value")
                                        : parameter->convertFrom0to1(parameter->getDefaultValue());
             const auto range = f.processor.parameters->getParameterRange(id);
             EXPECT_NEAR(f.value(id.toRawUTF8()), expected, juce::jmax(1.0e-3f, range.interval * 0.5f)) << id;
@@ -181,13 +196,45 @@ TEST(FactoryPresets, TellingPresetsHoldTheirValues)
         int index;
         std::vector<std::pair<const char*, float>> values;
     } presets[] = {
-        {0, {{"CHEW", 65}, {"DRIVE", 69.23f}, {"AZIMUTH", 32.42f}, {"BIAS", 13.6f}, {"HP", 122.3f}, {"LP", 14475.5f},
-             {"OUTPUT", 3.37f}, {"SPEED", 0.17f}, {"RANDHOLD", 175}, {"AMRATE", 0.03f}, {"STEREO", 1}}},
-        {1, {{"CHEW", 100}, {"DRIVE", 78.19f}, {"DROPS", 4.32f}, {"BIAS", 50}, {"HP", 534.2f}, {"LP", 12759.1f},
-             {"MIX", 49}, {"SPEAKER", 1}, {"SPEED", 0.05f}, {"RANDFREQ", 45}, {"RANDHOLD", 2000}, {"OUTPUT", -5.01f}}},
-        {28, {{"CHEW", 39}, {"DEPTH", 53}, {"SHIFT", -0.76f}, {"DRIVE", 9.83f}, {"DROPS", 17.22f}, {"AZIMUTH", -36.83f},
-              {"BIAS", 64.9f}, {"HP", 637.8f}, {"TONE", -51.1f}, {"LP", 1000}, {"MIX", 97}, {"INPUT", -12.99f},
-              {"OUTPUT", 20}}},
+        {0,
+         {{"CHEW", 65},
+          {"DRIVE", 69.23f},
+          {"AZIMUTH", 32.42f},
+          {"BIAS", 13.6f},
+          {"HP", 122.3f},
+          {"LP", 14475.5f},
+          {"OUTPUT", 3.37f},
+          {"SPEED", 0.17f},
+          {"RANDHOLD", 175},
+          {"AMRATE", 0.03f},
+          {"STEREO", 1}}},
+        {1,
+         {{"CHEW", 100},
+          {"DRIVE", 78.19f},
+          {"DROPS", 4.32f},
+          {"BIAS", 50},
+          {"HP", 534.2f},
+          {"LP", 12759.1f},
+          {"MIX", 49},
+          {"SPEAKER", 1},
+          {"SPEED", 0.05f},
+          {"RANDFREQ", 45},
+          {"RANDHOLD", 2000},
+          {"OUTPUT", -5.01f}}},
+        {28,
+         {{"CHEW", 39},
+          {"DEPTH", 53},
+          {"SHIFT", -0.76f},
+          {"DRIVE", 9.83f},
+          {"DROPS", 17.22f},
+          {"AZIMUTH", -36.83f},
+          {"BIAS", 64.9f},
+          {"HP", 637.8f},
+          {"TONE", -51.1f},
+          {"LP", 1000},
+          {"MIX", 97},
+          {"INPUT", -12.99f},
+          {"OUTPUT", 20}}},
     };
     PresetFixture f;
     for (const auto& preset : presets)

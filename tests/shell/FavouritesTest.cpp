@@ -5,7 +5,10 @@ using shelltest::presetText;
 
 namespace
 {
-juce::File favouritesFile(const QVPresetManager& m) { return m.shellFolder.getChildFile("FavouritePresets.qv"); }
+juce::File favouritesFile(const QVPresetManager& m)
+{
+    return m.shellFolder.getChildFile("FavouritePresets.qv");
+}
 
 void writeFavourites(const QVPresetManager& m, const juce::String& text)
 {
@@ -26,20 +29,22 @@ TEST(Favourites, ReadingKeepsSortedValidEntriesAndRewritesOnlyWhenSomethingWasDr
         b.getFullPathName(), "$FACTORY/You're hired.preset", p10.getFullPathName(), p2.getFullPathName()}));
     writeFavourites(m, entries);
     m.loadFavouritePresets();
-    EXPECT_EQ(m.favourites, shelltest::strings({b.getFullPathName(), p2.getFullPathName(), p10.getFullPathName(),
-                                               "$FACTORY/You're hired.preset"}));
+    EXPECT_EQ(m.favourites, shelltest::strings({b.getFullPathName(), p2.getFullPathName(),
+                                                p10.getFullPathName(), "$FACTORY/You're hired.preset"}));
     EXPECT_EQ(favouritesFile(m).loadFileAsString(), entries) << "nothing dropped, nothing written";
 
     // Deleted files, unknown factory names, folders and non-strings go; any existing file stays.
-    writeFavourites(m, juce::JSON::toString(juce::var(juce::Array<juce::var>{
-                           1, "x", "$FACTORY/Gone.preset", b.getFullPathName(), m.userFolder.getFullPathName(),
-                           m.userFolder.getChildFile("notes.txt").getFullPathName(), juce::var(), "$FACTORY/Default.preset"})));
+    writeFavourites(m,
+                    juce::JSON::toString(juce::var(juce::Array<juce::var>{
+                        1, "x", "$FACTORY/Gone.preset", b.getFullPathName(), m.userFolder.getFullPathName(),
+                        m.userFolder.getChildFile("notes.txt").getFullPathName(), juce::var(),
+                        "$FACTORY/Default.preset"})));
     m.loadFavouritePresets();
     const auto notes = m.userFolder.getChildFile("notes.txt").getFullPathName();
     EXPECT_EQ(m.favourites, shelltest::strings({b.getFullPathName(), "$FACTORY/Default.preset", notes}));
-    EXPECT_EQ(favouritesFile(m).loadFileAsString(), "[\r\n  \"" + b.getFullPathName()
-                                                        + "\",\r\n  \"$FACTORY/Default.preset\",\r\n  \"" + notes
-                                                        + "\"\r\n]");
+    EXPECT_EQ(favouritesFile(m).loadFileAsString(), "[\r\n  \"" + b.getFullPathName() +
+                                                        "\",\r\n  \"$FACTORY/Default.preset\",\r\n  \"" +
+                                                        notes + "\"\r\n]");
 
     writeFavourites(m, "[1, \"x\"]");
     m.loadFavouritePresets();
@@ -49,8 +54,9 @@ TEST(Favourites, ReadingKeepsSortedValidEntriesAndRewritesOnlyWhenSomethingWasDr
 
 TEST(Favourites, BrokenFilesEmptyTheListAndAreKeptAsideOnTheNextChange)
 {
-    for (const juce::String broken : {juce::String("not json"), juce::String("{\"a\": 1}"),
-                                      juce::String::repeatedString("[", 60000), juce::String::repeatedString(" ", 2 * 1024 * 1024)})
+    for (const juce::String broken :
+         {juce::String("not json"), juce::String("{\"a\": 1}"), juce::String::repeatedString("[", 60000),
+          juce::String::repeatedString(" ", 2 * 1024 * 1024)})
     {
         PresetFixture f;
         auto& m = *f.manager;

@@ -7,7 +7,10 @@ using shelltest::RecordingNotifier;
 
 namespace
 {
-juce::String repeated(const juce::String& s, int times) { return juce::String::repeatedString(s, times); }
+juce::String repeated(const juce::String& s, int times)
+{
+    return juce::String::repeatedString(s, times);
+}
 
 enum class Outcome
 {
@@ -29,24 +32,41 @@ TEST(PresetFiles, LoadingGivesTheStateOrARefusalThatChangesNothing)
         Outcome outcome;
         std::vector<std::pair<const char*, float>> expected; // values after a successful load
     } cases[] = {
-        {"valid", text("Valid.preset", presetText("Valid", {{"CHEW", "12.0"}, {"DRIVE", "40.5"}})), Outcome::loads,
+        {"valid",
+         text("Valid.preset", presetText("Valid", {{"CHEW", "12.0"}, {"DRIVE", "40.5"}})),
+         Outcome::loads,
          {{"CHEW", 12.0f}, {"DRIVE", 40.5f}}},
-        {"older form with WARP", text("Old.preset", presetText("Old", {{"CHEW", "33.0"}, {"WARP", "90.0"}})),
-         Outcome::loads, {{"CHEW", 33.0f}}},
-        {"missing values take the default", text("Gaps.preset", presetText("Gaps", {{"CHEW", nullptr}, {"MIX", "20.0"}})),
-         Outcome::loads, {{"CHEW", 65.0f}, {"MIX", 20.0f}}},
+        {"older form with WARP",
+         text("Old.preset", presetText("Old", {{"CHEW", "33.0"}, {"WARP", "90.0"}})),
+         Outcome::loads,
+         {{"CHEW", 33.0f}}},
+        {"missing values take the default",
+         text("Gaps.preset", presetText("Gaps", {{"CHEW", nullptr}, {"MIX", "20.0"}})),
+         Outcome::loads,
+         {{"CHEW", 65.0f}, {"MIX", 20.0f}}},
         {"non-finite values take the default",
-         text("Nan.preset", presetText("Nan", {{"CHEW", "nan"}, {"DRIVE", "inf"}, {"HP", "-1e999"}})), Outcome::loads,
+         text("Nan.preset", presetText("Nan", {{"CHEW", "nan"}, {"DRIVE", "inf"}, {"HP", "-1e999"}})),
+         Outcome::loads,
          {{"CHEW", 65.0f}, {"DRIVE", 69.23f}, {"HP", 122.3f}}},
         {"not XML", text("Junk.preset", "this is no preset"), Outcome::refused, {}},
-        {"wrong root", text("Root.preset", "<Other><PARAM id=\"CHEW\" value=\"1\"/></Other>"), Outcome::refused, {}},
-        {"PARAM without id", text("NoId.preset", "<Parameters><PARAM value=\"1\"/></Parameters>"), Outcome::refused, {}},
+        {"wrong root",
+         text("Root.preset", "<Other><PARAM id=\"CHEW\" value=\"1\"/></Other>"),
+         Outcome::refused,
+         {}},
+        {"PARAM without id",
+         text("NoId.preset", "<Parameters><PARAM value=\"1\"/></Parameters>"),
+         Outcome::refused,
+         {}},
         {"external entity",
-         text("Dtd.preset", "<?xml version=\"1.0\"?>\n<!DOCTYPE Parameters [<!ENTITY e SYSTEM \"/dev/zero\">]>\n"
-                            "<Parameters presetName=\"&e;\"><PARAM id=\"CHEW\" value=\"1\"/></Parameters>"),
-         Outcome::refused, {}},
-        {"huge", text("Huge.preset", presetText("Huge", {{"CHEW", "1.0"}}) + "<!--" + repeated("x", 1100000) + "-->"),
-         Outcome::refused, {}},
+         text("Dtd.preset",
+              "<?xml version=\"1.0\"?>\n<!DOCTYPE Parameters [<!ENTITY e SYSTEM \"/dev/zero\">]>\n"
+              "<Parameters presetName=\"&e;\"><PARAM id=\"CHEW\" value=\"1\"/></Parameters>"),
+         Outcome::refused,
+         {}},
+        {"huge",
+         text("Huge.preset", presetText("Huge", {{"CHEW", "1.0"}}) + "<!--" + repeated("x", 1100000) + "-->"),
+         Outcome::refused,
+         {}},
         {"deep nesting", text("Deep.preset", "<Parameters>" + repeated("<a>", 200000)), Outcome::refused, {}},
         {"link to a device",
          [](PresetFixture& f)
@@ -55,15 +75,21 @@ TEST(PresetFiles, LoadingGivesTheStateOrARefusalThatChangesNothing)
              symlink("/dev/zero", link.getFullPathName().toRawUTF8());
              return link;
          },
-         Outcome::refused, {}},
-        {"folder", [](PresetFixture& f)
+         Outcome::refused,
+         {}},
+        {"folder",
+         [](PresetFixture& f)
          {
              auto folder = f.userFolder().getChildFile("Folder.preset");
              folder.createDirectory();
              return folder;
          },
-         Outcome::refused, {}},
-        {"missing file", [](PresetFixture& f) { return f.userFolder().getChildFile("Missing.preset"); }, Outcome::refused, {}},
+         Outcome::refused,
+         {}},
+        {"missing file",
+         [](PresetFixture& f) { return f.userFolder().getChildFile("Missing.preset"); },
+         Outcome::refused,
+         {}},
     };
 
     for (const auto& c : cases)
@@ -118,7 +144,8 @@ TEST(PresetFiles, RefreshListsSortedPresetsAndSubFolders)
             f.userFolder().getChildFile("c/loop").getFullPathName().toRawUTF8());
     const auto elsewhere = f.userFolder().getParentDirectory().getChildFile("elsewhere");
     ASSERT_TRUE(elsewhere.getChildFile("e.preset").create());
-    symlink(elsewhere.getFullPathName().toRawUTF8(), f.userFolder().getChildFile("linked").getFullPathName().toRawUTF8());
+    symlink(elsewhere.getFullPathName().toRawUTF8(),
+            f.userFolder().getChildFile("linked").getFullPathName().toRawUTF8());
 
     auto& m = *f.manager;
     const int next = m.refreshPresets(m.userFolder, m.userMenu, 0);
@@ -127,7 +154,8 @@ TEST(PresetFiles, RefreshListsSortedPresetsAndSubFolders)
     juce::StringArray names;
     for (const auto& file : m.userPresets)
         names.add(file.getRelativePathFrom(m.userFolder));
-    EXPECT_EQ(names, juce::StringArray({"a.preset", "B.preset", "bad.preset", "c/d.preset", "linked/e.preset"}));
+    EXPECT_EQ(names,
+              juce::StringArray({"a.preset", "B.preset", "bad.preset", "c/d.preset", "linked/e.preset"}));
 
     juce::StringArray items;
     for (juce::PopupMenu::MenuItemIterator it(m.userMenu); it.next();)
@@ -149,7 +177,8 @@ TEST(PresetFiles, RefreshRewritesAPresetWhoseNameDiffersFromItsFile)
 
     f.manager->refreshPresets(f.manager->userFolder, f.manager->userMenu, 0);
     const auto text = renamed.loadFileAsString();
-    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Parameters presetName=\"Bass\""));
+    EXPECT_TRUE(
+        text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Parameters presetName=\"Bass\""));
     EXPECT_FALSE(text.replace("\r\n", "").contains("\n"));
     EXPECT_EQ(same.loadFileAsString(), sameBytes);
 }
@@ -165,7 +194,8 @@ TEST(PresetFiles, SaveAsWritesANewPresetFile)
     const auto file = f.userFolder().getChildFile("Mine.preset");
     ASSERT_TRUE(file.existsAsFile()) << "the extension is added";
     const auto text = file.loadFileAsString();
-    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Parameters presetName=\"Mine\""));
+    EXPECT_TRUE(
+        text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Parameters presetName=\"Mine\""));
     EXPECT_FALSE(text.contains("presetPath"));
     EXPECT_EQ(f.manager->presetPath.toString(), file.getFullPathName());
     EXPECT_EQ(f.processor.presetPath.toString(), file.getFullPathName());
@@ -248,7 +278,7 @@ TEST(PresetFiles, NameFollowsStateReplacementAndCopiesShareThePath)
     juce::MemoryBlock state;
     f.processor.getStateInformation(state);
     ASSERT_TRUE(f.manager->loadFactoryPreset(0));
-    f.processor.setStateInformation(state.getData(), (int) state.getSize());
+    f.processor.setStateInformation(state.getData(), (int)state.getSize());
     EXPECT_EQ(f.manager->presetName.toString(), "Born in 91");
     EXPECT_EQ(copy.presetName.toString(), "Born in 91");
 }

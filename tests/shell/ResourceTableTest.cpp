@@ -39,7 +39,8 @@ TEST(ResourceTable, LooksUpByGeneratedNameOnly)
 TEST(ResourceTable, OriginalFileNames)
 {
     EXPECT_STREQ(BinaryData::getNamedResourceOriginalFilename("Youre_hired_preset"), "You're hired.preset");
-    EXPECT_STREQ(BinaryData::getNamedResourceOriginalFilename("Bass__808_Maker_vellpreset"), "Bass - 808 Maker.vellpreset");
+    EXPECT_STREQ(BinaryData::getNamedResourceOriginalFilename("Bass__808_Maker_vellpreset"),
+                 "Bass - 808 Maker.vellpreset");
     EXPECT_EQ(BinaryData::getNamedResourceOriginalFilename("Default_presfU"), nullptr);
     EXPECT_EQ(BinaryData::getNamedResourceOriginalFilename(nullptr), nullptr);
     EXPECT_STREQ(ContainerBinaryData::getNamedResourceOriginalFilename("InterBold_ttf"), "Inter-Bold.ttf");
@@ -75,7 +76,7 @@ TEST(ResourceTable, TapeStateBlobsUseTheStateChunkLayout)
         const char* data = BinaryData::getNamedResource(name, size);
         ASSERT_NE(data, nullptr) << name;
         EXPECT_EQ(juce::String(data, 4), "VC2!");
-        EXPECT_EQ((int) juce::ByteOrder::littleEndianInt(data + 4), size - 9);
+        EXPECT_EQ((int)juce::ByteOrder::littleEndianInt(data + 4), size - 9);
         auto xml = juce::AudioProcessor::getXmlFromBinary(data, size);
         ASSERT_NE(xml, nullptr);
         EXPECT_TRUE(xml->hasTagName("VST3PluginState"));
@@ -91,18 +92,24 @@ TEST(ResourceTable, ShellIconsDecodeAtTheirSizes)
     {
         const char* name;
         int width, height;
-    } icons[] = {{"QVFooterLogo_png", 84, 75},          {"QVHeaderLogo_png", 323, 75},
-                 {"QVHeaderPresetBG_png", 750, 74},     {"QVHeaderUpdateNotification_png", 96, 75},
-                 {"QVHeaderIconHeartOutline_png", 60, 56}, {"QVHeaderIconHeartSolid_png", 60, 56},
-                 {"QVIconAbout_png", 75, 75},           {"QVIconManual_png", 66, 75},
-                 {"QVIconUpdate_png", 90, 75},          {"QVIconArrowUp_png", 118, 90},
-                 {"QVIconArrowDown_png", 118, 90},      {"QVIconX_png", 38, 38}};
+    } icons[] = {{"QVFooterLogo_png", 84, 75},
+                 {"QVHeaderLogo_png", 323, 75},
+                 {"QVHeaderPresetBG_png", 750, 74},
+                 {"QVHeaderUpdateNotification_png", 96, 75},
+                 {"QVHeaderIconHeartOutline_png", 60, 56},
+                 {"QVHeaderIconHeartSolid_png", 60, 56},
+                 {"QVIconAbout_png", 75, 75},
+                 {"QVIconManual_png", 66, 75},
+                 {"QVIconUpdate_png", 90, 75},
+                 {"QVIconArrowUp_png", 118, 90},
+                 {"QVIconArrowDown_png", 118, 90},
+                 {"QVIconX_png", 38, 38}};
     for (const auto& icon : icons)
     {
         int size = 0;
         const char* data = ContainerBinaryData::getNamedResource(icon.name, size);
         ASSERT_NE(data, nullptr) << icon.name;
-        const auto image = juce::ImageFileFormat::loadFrom(data, (size_t) size);
+        const auto image = juce::ImageFileFormat::loadFrom(data, (size_t)size);
         EXPECT_EQ(image.getWidth(), icon.width) << icon.name;
         EXPECT_EQ(image.getHeight(), icon.height) << icon.name;
     }
@@ -115,12 +122,14 @@ TEST(ResourceTable, FontsLoadAsInter)
         const char* data;
         int size;
         const char* style;
-    } fonts[] = {{ContainerBinaryData::QVFontInterLight_otf, ContainerBinaryData::QVFontInterLight_otfSize, "Light"},
-                 {ContainerBinaryData::QVFontInterMedium_otf, ContainerBinaryData::QVFontInterMedium_otfSize, "Medium"},
-                 {ContainerBinaryData::InterBold_ttf, ContainerBinaryData::InterBold_ttfSize, "Bold"}};
+    } fonts[] = {
+        {ContainerBinaryData::QVFontInterLight_otf, ContainerBinaryData::QVFontInterLight_otfSize, "Light"},
+        {ContainerBinaryData::QVFontInterMedium_otf, ContainerBinaryData::QVFontInterMedium_otfSize,
+         "Medium"},
+        {ContainerBinaryData::InterBold_ttf, ContainerBinaryData::InterBold_ttfSize, "Bold"}};
     for (const auto& font : fonts)
     {
-        auto typeface = juce::Typeface::createSystemTypefaceFor(font.data, (size_t) font.size);
+        auto typeface = juce::Typeface::createSystemTypefaceFor(font.data, (size_t)font.size);
         ASSERT_NE(typeface, nullptr);
         EXPECT_EQ(typeface->getName(), "Inter");
         EXPECT_EQ(typeface->getStyle(), font.style);

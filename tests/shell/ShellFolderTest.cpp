@@ -12,7 +12,7 @@ TEST(ShellFolder, StartUpCreatesTheUserFolderAndUsesTheSettingsFile)
     EXPECT_TRUE(expected.getChildFile("Presets").getChildFile("User").isDirectory());
     EXPECT_EQ(processor.presetPath.toString(), "");
     EXPECT_EQ(processor.parameters->state.getProperty("presetName").toString(), "");
-    EXPECT_EQ((int) processor.updateStatus.getValue(), (int) noAnswer);
+    EXPECT_EQ((int)processor.updateStatus.getValue(), (int)noAnswer);
 
     auto* settings = processor.settings.getCommonSettings(true);
     ASSERT_NE(settings, nullptr);

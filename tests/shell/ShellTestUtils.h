@@ -52,7 +52,8 @@ struct PresetFixture
 {
     PresetFixture()
     {
-        manager = std::make_unique<QVPresetManager>(*processor.parameters, processor.presetPath, shell.getFile());
+        manager =
+            std::make_unique<QVPresetManager>(*processor.parameters, processor.presetPath, shell.getFile());
         manager->factory = processor.presetManager->factory;
     }
 
@@ -89,13 +90,14 @@ inline juce::StringArray strings(std::initializer_list<juce::String> items)
 }
 
 // A preset text in the file format, with the given values (plain) by parameter ID.
-inline juce::String presetText(const juce::String& name, std::initializer_list<std::pair<const char*, const char*>> values)
+inline juce::String presetText(const juce::String& name,
+                               std::initializer_list<std::pair<const char*, const char*>> values)
 {
-    juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Parameters presetName=\"" + name
-                        + "\" companyName=\"Quorvane\" pluginName=\"QVSkrimble\" version=\"1.0.0\">\n";
+    juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Parameters presetName=\"" + name +
+                        "\" companyName=\"Quorvane\" pluginName=\"QVSkrimble\" version=\"1.0.0\">\n";
     for (const auto& [id, value] : values)
-        text << "  <PARAM id=\"" << id << "\"" << (value != nullptr ? juce::String(" value=\"") + value + "\"" : "")
-             << "/>\n";
+        text << "  <PARAM id=\"" << id << "\""
+             << (value != nullptr ? juce::String(" value=\"") + value + "\"" : "") << "/>\n";
     return text + "</Parameters>\n";
 }
 } // namespace shelltest

@@ -29,7 +29,8 @@ public:
     bool isListening() const { return listening; }
     juce::URL url() const
     {
-        return juce::URL("http://127.0.0.1:" + juce::String(listener.getBoundPort()) + "/SKRIMBLEcurrentVersion.json");
+        return juce::URL("http://127.0.0.1:" + juce::String(listener.getBoundPort()) +
+                         "/SKRIMBLEcurrentVersion.json");
     }
 
 private:
@@ -49,22 +50,23 @@ private:
     {
         juce::String request;
         char c;
-        while (!request.endsWith("\r\n\r\n") && request.length() < 8192 && client.waitUntilReady(true, 2000) == 1
-               && client.read(&c, 1, false) == 1)
+        while (!request.endsWith("\r\n\r\n") && request.length() < 8192 &&
+               client.waitUntilReady(true, 2000) == 1 && client.read(&c, 1, false) == 1)
             request += c;
     }
 
     void send(juce::StreamingSocket& client, const juce::String& text)
     {
-        client.write(text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+        client.write(text.toRawUTF8(), (int)text.getNumBytesAsUTF8());
     }
 
     void answer(juce::StreamingSocket& client)
     {
         if (mode == Mode::complete)
         {
-            send(client, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                             + juce::String((int) body.getNumBytesAsUTF8()) + "\r\nConnection: close\r\n\r\n" + body);
+            send(client, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                             juce::String((int)body.getNumBytesAsUTF8()) + "\r\nConnection: close\r\n\r\n" +
+                             body);
             return;
         }
         send(client, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{");
@@ -100,9 +102,10 @@ struct UpdateFixture
     {
         manager->checkForUpdates(url);
         const auto end = juce::Time::getMillisecondCounter() + 15000;
-        while ((manager->isChecking() || manager->isUpdatePending()) && juce::Time::getMillisecondCounter() < end)
+        while ((manager->isChecking() || manager->isUpdatePending()) &&
+               juce::Time::getMillisecondCounter() < end)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        return (int) manager->status.getValue();
+        return (int)manager->status.getValue();
     }
 
     juce::PropertiesFile& settings() { return *properties.getCommonSettings(true); }
@@ -116,10 +119,14 @@ struct UpdateFixture
 TEST(UpdateCheck, VersionsCompareNumerically)
 {
     EXPECT_EQ(QVUpdateManager::parseVersion("1.0.1"), juce::Array<int>({1, 0, 1}));
-    for (const char* malformed : {"", "v1.0.0", "1.0.0 ", "1..0", "1.0.0.0.0", "-1.0", "1.0a", "1234567890.0", "Object"})
+    for (const char* malformed :
+         {"", "v1.0.0", "1.0.0 ", "1..0", "1.0.0.0.0", "-1.0", "1.0a", "1234567890.0", "Object"})
         EXPECT_TRUE(QVUpdateManager::parseVersion(malformed).isEmpty()) << malformed;
     const auto compare = [](const char* a, const char* b)
-    { return QVUpdateManager::compareVersions(QVUpdateManager::parseVersion(a), QVUpdateManager::parseVersion(b)); };
+    {
+        return QVUpdateManager::compareVersions(QVUpdateManager::parseVersion(a),
+                                                QVUpdateManager::parseVersion(b));
+    };
     EXPECT_LT(compare("0.9.0", "1.0.0"), 0);
     EXPECT_EQ(compare("1.0", "1.0.0"), 0);
     EXPECT_GT(compare("1.0.10", "1.0.9"), 0);
@@ -144,8 +151,10 @@ TEST(UpdateCheck, AnswersGiveTheirStatus)
         {"object member", "{\"linux\": {\"v\": \"1.0.1\"}}", noAnswer, "not found"},
         {"array", "[\"1.0.1\"]", noAnswer, "checkForUpdates: Did not receive an object"},
         {"not JSON", "<html>hello</html>", noAnswer, "checkForUpdates: Did not receive an object"},
-        {"deep nesting", juce::String::repeatedString("[", 3000), noAnswer, "checkForUpdates: Did not receive an object"},
-        {"huge body", "{\"linux\": \"1.0.1\", \"pad\": \"" + juce::String::repeatedString("x", 100000) + "\"}", noAnswer,
+        {"deep nesting", juce::String::repeatedString("[", 3000), noAnswer,
+         "checkForUpdates: Did not receive an object"},
+        {"huge body",
+         "{\"linux\": \"1.0.1\", \"pad\": \"" + juce::String::repeatedString("x", 100000) + "\"}", noAnswer,
          "checkForUpdates: Answer too large"},
         {"empty body", "", noAnswer, "checkForUpdates: Unable to read text stream"},
     };
@@ -190,11 +199,14 @@ TEST(UpdateCheck, NoServerAndSecondCheck)
     }
     UpdateFixture f;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(f.check(juce::URL("http://127.0.0.1:" + juce::String(port) + "/SKRIMBLEcurrentVersion.json")), noAnswer);
+    EXPECT_EQ(f.check(juce::URL("http://127.0.0.1:" + juce::String(port) + "/SKRIMBLEcurrentVersion.json")),
+              noAnswer);
     f.manager->checkForUpdates(juce::URL("http://127.0.0.1:1/"));
     const auto errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("checkForUpdates: Unable to connect to URL \"http://127.0.0.1:"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("checkForUpdates: HTTP thread already busy - skipping this update check\n"), std::string::npos);
+    EXPECT_NE(errors.find("checkForUpdates: Unable to connect to URL \"http://127.0.0.1:"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("checkForUpdates: HTTP thread already busy - skipping this update check\n"),
+              std::string::npos);
 }
 
 TEST(UpdateCheck, DestroyingTheManagerDuringASlowAnswerDoesNotWaitLong)

@@ -10,12 +10,12 @@ namespace
 thread_local int countingDepth = 0;
 thread_local int allocationCount = 0;
 
-void* allocate (std::size_t size)
+void* allocate(std::size_t size)
 {
     if (countingDepth > 0)
         ++allocationCount;
 
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
+    if (auto* p = std::malloc(size == 0 ? 1 : size))
         return p;
 
     throw std::bad_alloc();
@@ -28,36 +28,69 @@ ScopedAllocationCounter::ScopedAllocationCounter()
     allocationCount = 0;
 }
 
-ScopedAllocationCounter::~ScopedAllocationCounter() { --countingDepth; }
+ScopedAllocationCounter::~ScopedAllocationCounter()
+{
+    --countingDepth;
+}
 
-int ScopedAllocationCounter::getCount() const { return allocationCount; }
+int ScopedAllocationCounter::getCount() const
+{
+    return allocationCount;
+}
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     try
     {
-        return allocate (size);
+        return allocate(size);
     }
     catch (...)
     {
         return nullptr;
     }
 }
-void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
 
-TEST (AllocationCounter, SeesAllocationsOnThisThread)
+TEST(AllocationCounter, SeesAllocationsOnThisThread)
 {
     ScopedAllocationCounter counter;
-    std::vector<float> samples ((size_t) juce::Random::getSystemRandom().nextInt ({ 16, 32 }));
+    std::vector<float> samples((size_t)juce::Random::getSystemRandom().nextInt({16, 32}));
     samples.back() = 1.0f;
-    EXPECT_GT (counter.getCount(), 0);
-    EXPECT_EQ (samples.back(), 1.0f);
+    EXPECT_GT(counter.getCount(), 0);
+    EXPECT_EQ(samples.back(), 1.0f);
 }

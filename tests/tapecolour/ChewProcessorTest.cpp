@@ -9,41 +9,44 @@ namespace
 {
 constexpr int subBlock = ChewProcessor::maxSubBlockSize;
 
-float highFreqAt (double rate) { return juce::jmin (22000.0f, 0.49f * (float) rate); }
+float highFreqAt(double rate)
+{
+    return juce::jmin(22000.0f, 0.49f * (float)rate);
+}
 
 struct ChewFixture : public ::testing::Test
 {
     EngineParameterHost host;
-    ChewProcessor chew { host.vts };
+    ChewProcessor chew{host.vts};
 
     /** The product's mapping of DROPS: frequency DROPS, depth half of it, no variance. */
-    void setDrops (float drops)
+    void setDrops(float drops)
     {
-        host.setPlain (TapeParamIDs::chewFreq, drops);
-        host.setPlain (TapeParamIDs::chewDepth, 0.5f * drops);
-        host.setPlain (TapeParamIDs::chewVariance, 0.0f);
+        host.setPlain(TapeParamIDs::chewFreq, drops);
+        host.setPlain(TapeParamIDs::chewDepth, 0.5f * drops);
+        host.setPlain(TapeParamIDs::chewVariance, 0.0f);
     }
 };
 
 /** Steady-state gain of a filter for a sine, measured after the filter has settled. */
-float sineGain (DegradeFilter& filter, double freq, double rate)
+float sineGain(DegradeFilter& filter, double freq, double rate)
 {
-    const int settle = (int) rate / 10;
-    const int measure = (int) rate / 10;
-    std::vector<float> x ((size_t) (settle + measure));
+    const int settle = (int)rate / 10;
+    const int measure = (int)rate / 10;
+    std::vector<float> x((size_t)(settle + measure));
     for (size_t n = 0; n < x.size(); ++n)
-        x[n] = (float) std::sin (juce::MathConstants<double>::twoPi * freq * (double) n / rate);
+        x[n] = (float)std::sin(juce::MathConstants<double>::twoPi * freq * (double)n / rate);
 
-    filter.processBlock (x.data(), (int) x.size());
+    filter.processBlock(x.data(), (int)x.size());
 
     float peak = 0.0f;
     for (int n = settle; n < settle + measure; ++n)
-        peak = juce::jmax (peak, std::abs (x[(size_t) n]));
+        peak = juce::jmax(peak, std::abs(x[(size_t)n]));
     return peak;
 }
 } // namespace
 
-TEST (DegradeFilter, CutoffIsTheMinus3dBPointAndDCPasses)
+TEST(DegradeFilter, CutoffIsTheMinus3dBPointAndDCPasses)
 {
     struct Case
     {
@@ -51,87 +54,89 @@ TEST (DegradeFilter, CutoffIsTheMinus3dBPointAndDCPasses)
         float cutoff;
     };
 
-    for (const auto c : { Case { 44100.0, 200.0f }, Case { 44100.0, 5000.0f }, Case { 44100.0, highFreqAt (44100.0) }, Case { 96000.0, 12000.0f } })
+    for (const auto c : {Case{44100.0, 200.0f}, Case{44100.0, 5000.0f}, Case{44100.0, highFreqAt(44100.0)},
+                         Case{96000.0, 12000.0f}})
     {
-        SCOPED_TRACE (c.cutoff);
+        SCOPED_TRACE(c.cutoff);
         DegradeFilter filter;
-        filter.setFreq (c.cutoff);
-        filter.reset ((float) c.rate, 100);
-        EXPECT_FALSE (filter.isGliding());
-        EXPECT_NEAR (sineGain (filter, c.cutoff, c.rate), std::sqrt (0.5f), 0.01f);
+        filter.setFreq(c.cutoff);
+        filter.reset((float)c.rate, 100);
+        EXPECT_FALSE(filter.isGliding());
+        EXPECT_NEAR(sineGain(filter, c.cutoff, c.rate), std::sqrt(0.5f), 0.01f);
 
-        filter.reset ((float) c.rate);
-        std::vector<float> dc ((size_t) c.rate / 10, 0.25f);
-        filter.processBlock (dc.data(), (int) dc.size());
-        EXPECT_NEAR (dc.back(), 0.25f, 1.0e-4f);
+        filter.reset((float)c.rate);
+        std::vector<float> dc((size_t)c.rate / 10, 0.25f);
+        filter.processBlock(dc.data(), (int)dc.size());
+        EXPECT_NEAR(dc.back(), 0.25f, 1.0e-4f);
     }
 }
 
-TEST (DegradeFilter, CutoffGlidesGeometricallyOverTheRampLength)
+TEST(DegradeFilter, CutoffGlidesGeometricallyOverTheRampLength)
 {
     DegradeFilter filter;
-    filter.reset (48000.0f, 960);
-    EXPECT_EQ (filter.getCurrentFreq(), 20000.0f);
+    filter.reset(48000.0f, 960);
+    EXPECT_EQ(filter.getCurrentFreq(), 20000.0f);
 
-    filter.setFreq (5000.0f);
-    std::vector<float> x (480, 0.0f);
-    filter.processBlock (x.data(), 480);
-    EXPECT_NEAR (filter.getCurrentFreq(), 10000.0f, 1.0f) << "halfway on a geometric glide is the geometric mean";
+    filter.setFreq(5000.0f);
+    std::vector<float> x(480, 0.0f);
+    filter.processBlock(x.data(), 480);
+    EXPECT_NEAR(filter.getCurrentFreq(), 10000.0f, 1.0f)
+        << "halfway on a geometric glide is the geometric mean";
 
-    filter.processBlock (x.data(), 480);
-    EXPECT_FALSE (filter.isGliding());
-    EXPECT_EQ (filter.getCurrentFreq(), 5000.0f);
+    filter.processBlock(x.data(), 480);
+    EXPECT_FALSE(filter.isGliding());
+    EXPECT_EQ(filter.getCurrentFreq(), 5000.0f);
 }
 
 // Cutoffs at or above Nyquist (a crinkle at 8 kHz asks for more than 0.49 fs) would make the
 // filter unstable; they are held below it.
-TEST (DegradeFilter, CutoffsAboveNyquistStayStable)
+TEST(DegradeFilter, CutoffsAboveNyquistStayStable)
 {
     DegradeFilter filter;
-    filter.setFreq (30000.0f);
-    filter.reset (8000.0f, 10);
-    auto noise = makeNoise (1, 8000, 3);
-    filter.processBlock (noise.getWritePointer (0), 8000);
-    EXPECT_TRUE (allFinite (noise));
-    EXPECT_LT (noise.getMagnitude (0, 0, 8000), 1.0f);
+    filter.setFreq(30000.0f);
+    filter.reset(8000.0f, 10);
+    auto noise = makeNoise(1, 8000, 3);
+    filter.processBlock(noise.getWritePointer(0), 8000);
+    EXPECT_TRUE(allFinite(noise));
+    EXPECT_LT(noise.getMagnitude(0, 0, 8000), 1.0f);
 }
 
 // The schedule alternates clean and crinkled stretches whose lengths follow the DROPS value;
 // a switch always falls on a 64-sample boundary, counted from the sub-block in which the stretch began.
-TEST_F (ChewFixture, StretchLengthsFollowDrops)
+TEST_F(ChewFixture, StretchLengthsFollowDrops)
 {
     constexpr double rate = 44100.0;
 
-    for (const auto drops : { 0.2f, 0.5f, 0.9f })
+    for (const auto drops : {0.2f, 0.5f, 0.9f})
     {
-        SCOPED_TRACE (drops);
-        setDrops (drops);
-        chew.setRandomSeed (1234);
-        chew.prepare (rate, 512, 2);
+        SCOPED_TRACE(drops);
+        setDrops(drops);
+        chew.setRandomSeed(1234);
+        chew.prepare(rate, 512, 2);
 
-        const auto m = std::pow ((double) drops, 0.1);
+        const auto m = std::pow((double)drops, 0.1);
         const auto depth = 0.5 * drops;
         const auto u0 = 0.8 * depth + 0.2;
         const auto u1 = 0.01 * depth + 0.001;
-        const auto lower = (int) (rate * (1.0 - m));
-        const auto cleanUpper = (int) (rate * (2.0 - 1.99 * m));
-        const auto crinkleUpper = (int) (rate * (u0 + (1.0 - m) - (u0 - u1) * m));
+        const auto lower = (int)(rate * (1.0 - m));
+        const auto cleanUpper = (int)(rate * (2.0 - 1.99 * m));
+        const auto crinkleUpper = (int)(rate * (u0 + (1.0 - m) - (u0 - u1) * m));
 
         int cleanStretches = 0, crinkles = 0;
         int stretch = chew.getStretchLength();
         bool crinkled = chew.isInCrinkle();
         int samplesInStretch = 0;
-        EXPECT_FALSE (crinkled);
-        EXPECT_GE (stretch, lower);
-        EXPECT_LT (stretch, cleanUpper);
+        EXPECT_FALSE(crinkled);
+        EXPECT_GE(stretch, lower);
+        EXPECT_LT(stretch, cleanUpper);
 
-        auto noise = makeNoise (2, (int) (20.0 * rate), 5);
+        auto noise = makeNoise(2, (int)(20.0 * rate), 5);
         auto* const* channels = noise.getArrayOfWritePointers();
 
         for (int start = 0; start + subBlock <= noise.getNumSamples(); start += subBlock)
         {
-            juce::AudioBuffer<float> block (channels, 2, start, subBlock);
-            chew.processShortBlock (block);
+            juce::AudioBuffer<float> block(channels, 2, start, subBlock);
+            chew.processShortBlock(block);
 
             if (chew.isInCrinkle() == crinkled)
             {
@@ -140,53 +145,54 @@ TEST_F (ChewFixture, StretchLengthsFollowDrops)
             }
 
             // The stretch that just ended lasted its drawn length, rounded up to whole sub-blocks.
-            EXPECT_EQ (samplesInStretch, juce::jmax (1, (stretch + subBlock - 1) / subBlock) * subBlock);
+            EXPECT_EQ(samplesInStretch, juce::jmax(1, (stretch + subBlock - 1) / subBlock) * subBlock);
 
             crinkled = chew.isInCrinkle();
             stretch = chew.getStretchLength();
             samplesInStretch = subBlock;
 
-            EXPECT_GE (stretch, lower);
-            EXPECT_LT (stretch, crinkled ? juce::jmax (lower + 1, crinkleUpper) : juce::jmax (lower + 1, cleanUpper));
+            EXPECT_GE(stretch, lower);
+            EXPECT_LT(stretch,
+                      crinkled ? juce::jmax(lower + 1, crinkleUpper) : juce::jmax(lower + 1, cleanUpper));
             ++(crinkled ? crinkles : cleanStretches);
         }
 
-        EXPECT_GE (crinkles, 3);
-        EXPECT_GE (cleanStretches, 3);
+        EXPECT_GE(crinkles, 3);
+        EXPECT_GE(cleanStretches, 3);
     }
 }
 
-TEST_F (ChewFixture, DropsZeroIsOnlyTheLowPassAndDrawsNothing)
+TEST_F(ChewFixture, DropsZeroIsOnlyTheLowPassAndDrawsNothing)
 {
-    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    for (const auto rate : {44100.0, 48000.0, 96000.0})
     {
-        SCOPED_TRACE (rate);
-        setDrops (0.0f);
-        ChewProcessor stage (host.vts);
-        stage.prepare (rate, 512, 2);
+        SCOPED_TRACE(rate);
+        setDrops(0.0f);
+        ChewProcessor stage(host.vts);
+        stage.prepare(rate, 512, 2);
         const auto stretch = stage.getStretchLength();
 
         DegradeFilter reference;
-        reference.reset ((float) rate, (int) (0.02 * rate));
-        reference.setFreq (highFreqAt (rate));
+        reference.reset((float)rate, (int)(0.02 * rate));
+        reference.setFreq(highFreqAt(rate));
 
-        auto buffer = makeNoise (2, (int) rate / 4, 9);
+        auto buffer = makeNoise(2, (int)rate / 4, 9);
         auto expected = buffer;
-        stage.processBlock (buffer);
-        reference.processBlock (expected.getWritePointer (0), expected.getNumSamples());
+        stage.processBlock(buffer);
+        reference.processBlock(expected.getWritePointer(0), expected.getNumSamples());
 
-        EXPECT_EQ (stage.getFilter (0).getTargetFreq(), highFreqAt (rate));
+        EXPECT_EQ(stage.getFilter(0).getTargetFreq(), highFreqAt(rate));
         for (int n = 0; n < buffer.getNumSamples(); ++n)
-            ASSERT_FLOAT_EQ (buffer.getSample (0, n), expected.getSample (0, n)) << n;
+            ASSERT_FLOAT_EQ(buffer.getSample(0, n), expected.getSample(0, n)) << n;
 
-        EXPECT_FALSE (stage.isInCrinkle());
-        EXPECT_EQ (stage.getStretchLength(), stretch);
+        EXPECT_FALSE(stage.isInCrinkle());
+        EXPECT_EQ(stage.getStretchLength(), stretch);
     }
 }
 
 // DROPS 1 holds a crinkle: the waveshaper's exponent is 1 + 3 depth and the low-pass sits at the
 // crinkled cutoff; at depth 0 the crinkle leaves only the low-pass at the top cutoff.
-TEST_F (ChewFixture, FullFrequencyHoldsTheCrinkle)
+TEST_F(ChewFixture, FullFrequencyHoldsTheCrinkle)
 {
     struct Case
     {
@@ -195,73 +201,76 @@ TEST_F (ChewFixture, FullFrequencyHoldsTheCrinkle)
     };
 
     constexpr double rate = 48000.0;
-    for (const auto c : { Case { 0.5f, 2.5f }, Case { 1.0f, 4.0f }, Case { 0.0f, 1.0f } })
+    for (const auto c : {Case{0.5f, 2.5f}, Case{1.0f, 4.0f}, Case{0.0f, 1.0f}})
     {
-        SCOPED_TRACE (c.depth);
-        host.setPlain (TapeParamIDs::chewFreq, 1.0f);
-        host.setPlain (TapeParamIDs::chewDepth, c.depth);
-        chew.prepare (rate, 512, 2);
+        SCOPED_TRACE(c.depth);
+        host.setPlain(TapeParamIDs::chewFreq, 1.0f);
+        host.setPlain(TapeParamIDs::chewDepth, c.depth);
+        chew.prepare(rate, 512, 2);
         const auto stretch = chew.getStretchLength();
 
         // A held DC level shows the exponent once the fades and the cutoff glide have ended.
-        juce::AudioBuffer<float> buffer (2, (int) rate / 10);
+        juce::AudioBuffer<float> buffer(2, (int)rate / 10);
         for (int ch = 0; ch < 2; ++ch)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), ch == 0 ? 0.5f : -0.5f, buffer.getNumSamples());
-        chew.processBlock (buffer);
+            juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), ch == 0 ? 0.5f : -0.5f,
+                                              buffer.getNumSamples());
+        chew.processBlock(buffer);
 
         const auto last = buffer.getNumSamples() - 1;
-        EXPECT_NEAR (buffer.getSample (0, last), std::pow (0.5f, c.expectedExponent), 1.0e-4f);
-        EXPECT_NEAR (buffer.getSample (1, last), -std::pow (0.5f, c.expectedExponent), 1.0e-4f);
-        EXPECT_FLOAT_EQ (chew.getFilter (1).getTargetFreq(), highFreqAt (rate) - (highFreqAt (rate) - 5000.0f) * c.depth);
-        EXPECT_EQ (chew.getStretchLength(), stretch);
+        EXPECT_NEAR(buffer.getSample(0, last), std::pow(0.5f, c.expectedExponent), 1.0e-4f);
+        EXPECT_NEAR(buffer.getSample(1, last), -std::pow(0.5f, c.expectedExponent), 1.0e-4f);
+        EXPECT_FLOAT_EQ(chew.getFilter(1).getTargetFreq(),
+                        highFreqAt(rate) - (highFreqAt(rate) - 5000.0f) * c.depth);
+        EXPECT_EQ(chew.getStretchLength(), stretch);
     }
 }
 
-TEST_F (ChewFixture, LongBlocksRunAsSixtyFourSampleCalls)
+TEST_F(ChewFixture, LongBlocksRunAsSixtyFourSampleCalls)
 {
-    setDrops (0.95f); // short stretches, so switches happen within the test
+    setDrops(0.95f); // short stretches, so switches happen within the test
     EngineParameterHost otherHost;
-    otherHost.setPlain (TapeParamIDs::chewFreq, 0.95f);
-    otherHost.setPlain (TapeParamIDs::chewDepth, 0.475f);
-    ChewProcessor split (otherHost.vts);
+    otherHost.setPlain(TapeParamIDs::chewFreq, 0.95f);
+    otherHost.setPlain(TapeParamIDs::chewDepth, 0.475f);
+    ChewProcessor split(otherHost.vts);
 
-    chew.setRandomSeed (77);
-    split.setRandomSeed (77);
-    chew.prepare (44100.0, 130, 2);
-    split.prepare (44100.0, 130, 2);
+    chew.setRandomSeed(77);
+    split.setRandomSeed(77);
+    chew.prepare(44100.0, 130, 2);
+    split.prepare(44100.0, 130, 2);
 
-    auto whole = makeNoise (2, 130 * 400, 2);
+    auto whole = makeNoise(2, 130 * 400, 2);
     auto chunked = whole;
-    processInBlocks (whole, 130, [&] (auto& block) { chew.processBlock (block); });
-    processInBlocks (chunked, 130, [&] (auto& block) {
-        processInBlocks (block, 64, [&] (auto& chunk) { split.processShortBlock (chunk); });
-    });
+    processInBlocks(whole, 130, [&](auto& block) { chew.processBlock(block); });
+    processInBlocks(chunked, 130,
+                    [&](auto& block)
+                    { processInBlocks(block, 64, [&](auto& chunk) { split.processShortBlock(chunk); }); });
 
     for (int ch = 0; ch < 2; ++ch)
         for (int n = 0; n < whole.getNumSamples(); ++n)
-            ASSERT_EQ (whole.getSample (ch, n), chunked.getSample (ch, n)) << n;
+            ASSERT_EQ(whole.getSample(ch, n), chunked.getSample(ch, n)) << n;
 }
 
-TEST_F (ChewFixture, ProcessingAllocatesNothingAndStaysInBounds)
+TEST_F(ChewFixture, ProcessingAllocatesNothingAndStaysInBounds)
 {
-    setDrops (1.0f);
-    host.setPlain (TapeParamIDs::chewDepth, 1.0f);
-    chew.prepare (8000.0, 256, 2); // a crinkle at 8 kHz asks for a cutoff above Nyquist
+    setDrops(1.0f);
+    host.setPlain(TapeParamIDs::chewDepth, 1.0f);
+    chew.prepare(8000.0, 256, 2); // a crinkle at 8 kHz asks for a cutoff above Nyquist
 
-    auto buffer = makeNoise (3, 8000, 4);
+    auto buffer = makeNoise(3, 8000, 4);
     const auto thirdChannel = buffer;
-    buffer.setSample (0, 10, 0.0f);
+    buffer.setSample(0, 10, 0.0f);
 
     int allocations = 0;
     {
         ScopedAllocationCounter counter;
-        processInBlocks (buffer, 256, [&] (auto& block) { chew.processBlock (block); });
+        processInBlocks(buffer, 256, [&](auto& block) { chew.processBlock(block); });
         allocations = counter.getCount();
     }
 
-    EXPECT_EQ (allocations, 0);
-    EXPECT_TRUE (allFinite (buffer));
-    EXPECT_LT (buffer.getMagnitude (0, 0, 8000), 1.0f);
+    EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(allFinite(buffer));
+    EXPECT_LT(buffer.getMagnitude(0, 0, 8000), 1.0f);
     for (int n = 0; n < 8000; ++n)
-        ASSERT_EQ (buffer.getSample (2, n), thirdChannel.getSample (2, n)) << "an unprepared channel is left alone";
+        ASSERT_EQ(buffer.getSample(2, n), thirdChannel.getSample(2, n))
+            << "an unprepared channel is left alone";
 }

@@ -24,7 +24,7 @@ juce::Image renderAboutLogo()
     g.fillPath(circle(c, r * 0.8f));
     juce::Path flange = circle(c, r);
     for (int i = 0; i < 6; ++i)
-        flange.addPath(circle(polar(c, (float) i * pi / 3.0f, r * 0.56f), r * 0.2f));
+        flange.addPath(circle(polar(c, (float)i * pi / 3.0f, r * 0.56f), r * 0.2f));
     flange.setUsingNonZeroWinding(false);
     juce::ColourGradient chrome(juce::Colour(0xfffbf9f4), c.x - r, c.y - r, juce::Colour(0xff6d6b66), c.x + r,
                                 c.y + r, false);
@@ -39,7 +39,7 @@ juce::Image renderAboutLogo()
     {
         juce::Path notch;
         notch.addRectangle(c.x - r * 0.035f, c.y - r * 0.2f, r * 0.07f, r * 0.09f);
-        notch.applyTransform(juce::AffineTransform::rotation((float) i * 2.0f * pi / 3.0f, c.x, c.y));
+        notch.applyTransform(juce::AffineTransform::rotation((float)i * 2.0f * pi / 3.0f, c.x, c.y));
         hub.addPath(notch);
     }
     hub.setUsingNonZeroWinding(false);

@@ -32,8 +32,8 @@ bool checkCatalogue(const PictureSet& pictures)
             continue;
         }
         const auto& image = it->second;
-        if (image.getWidth() != info.width || image.getHeight() != info.height
-            || image.hasAlphaChannel() != info.alpha)
+        if (image.getWidth() != info.width || image.getHeight() != info.height ||
+            image.hasAlphaChannel() != info.alpha)
         {
             std::cerr << "wrong size or format: " << info.file << " (" << image.getWidth() << " x "
                       << image.getHeight() << ")\n";
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
         {
             const auto& file = queue[i + j].first;
             const auto bytes = batch[j].get();
-            total += (juce::int64) bytes.getSize();
+            total += (juce::int64)bytes.getSize();
             if (check)
             {
                 juce::MemoryBlock existing;
@@ -104,7 +104,8 @@ int main(int argc, char** argv)
                     ++failures;
                 }
             }
-            else if (!file.getParentDirectory().createDirectory() || !file.replaceWithData(bytes.getData(), bytes.getSize()))
+            else if (!file.getParentDirectory().createDirectory() ||
+                     !file.replaceWithData(bytes.getData(), bytes.getSize()))
             {
                 std::cerr << "cannot write " << file.getFullPathName() << "\n";
                 ++failures;

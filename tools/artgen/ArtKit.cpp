@@ -15,10 +15,11 @@ struct FontSet
 
 const FontSet& fontSet()
 {
-    static const FontSet set = [] {
+    static const FontSet set = []
+    {
         FontSet s;
-        const char* files[] = {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
-                               "Inter-ExtraBold.otf"};
+        const char* files[] = {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf",
+                               "Inter-Bold.otf", "Inter-ExtraBold.otf"};
         const juce::File folder("/usr/share/fonts/opentype/inter");
         for (size_t i = 0; i < s.faces.size(); ++i)
         {
@@ -42,7 +43,10 @@ const FontSet& fontSet()
     return set;
 }
 
-juce::uint8 clampByte(float v) { return (juce::uint8) juce::jlimit(0, 255, (int) std::lround(v)); }
+juce::uint8 clampByte(float v)
+{
+    return (juce::uint8)juce::jlimit(0, 255, (int)std::lround(v));
+}
 } // namespace
 
 bool fontsAvailable(juce::String& error)
@@ -53,7 +57,7 @@ bool fontsAvailable(juce::String& error)
 
 juce::Font inter(Weight weight, float height, float kerning)
 {
-    const auto& face = fontSet().faces[(size_t) weight];
+    const auto& face = fontSet().faces[(size_t)weight];
     juce::Font font = face != nullptr ? juce::Font(face) : juce::Font();
     return font.withHeight(height).withExtraKerningFactor(kerning);
 }
@@ -63,7 +67,7 @@ juce::Image makeSurface(int width, int height, const Surface& s)
     Rng rng(s.seed);
 
     // One brightness per column: white grain, a smoother streak and a few deeper scratches.
-    std::vector<float> column((size_t) width);
+    std::vector<float> column((size_t)width);
     float smooth = 0.0f;
     for (size_t x = 0; x < column.size(); ++x)
     {
@@ -72,7 +76,7 @@ juce::Image makeSurface(int width, int height, const Surface& s)
         float c = (white + smooth * 1.6f) * s.grain;
         if (rng.uniform() < 0.01f)
             c += rng.range(-1.6f, 1.6f) * s.grain;
-        const float t = width > 1 ? (float) x / (float) (width - 1) : 0.0f;
+        const float t = width > 1 ? (float)x / (float)(width - 1) : 0.0f;
         c += s.lightLeft * (1.0f - t) * (1.0f - t) - s.shadeRight * t * t;
         column[x] = c;
     }
@@ -83,8 +87,9 @@ juce::Image makeSurface(int width, int height, const Surface& s)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
         {
-            const float d = column[(size_t) x];
-            data.setPixelColour(x, y, juce::Colour(clampByte(br + d), clampByte(bg + d), clampByte(bb + d * 1.04f)));
+            const float d = column[(size_t)x];
+            data.setPixelColour(
+                x, y, juce::Colour(clampByte(br + d), clampByte(bg + d), clampByte(bb + d * 1.04f)));
         }
     return image;
 }
@@ -113,12 +118,12 @@ juce::Image makeWood(int width, int height, bool grainAcross, uint64_t seed)
         // Soften into lines two or three pixels wide.
         std::vector<float> soft(profile.size());
         for (size_t i = 0; i < profile.size(); ++i)
-            soft[i] = 0.25f * profile[(i + profile.size() - 1) % profile.size()] + 0.5f * profile[i]
-                    + 0.25f * profile[(i + 1) % profile.size()];
+            soft[i] = 0.25f * profile[(i + profile.size() - 1) % profile.size()] + 0.5f * profile[i] +
+                      0.25f * profile[(i + 1) % profile.size()];
         profile.swap(soft);
     }
-    std::vector<float> drift((size_t) along);
-    std::vector<float> figure((size_t) along);
+    std::vector<float> drift((size_t)along);
+    std::vector<float> figure((size_t)along);
     {
         float d = 0.0f, dd = 0.0f, f = 0.0f, df = 0.0f;
         for (size_t i = 0; i < drift.size(); ++i)
@@ -131,11 +136,12 @@ juce::Image makeWood(int width, int height, bool grainAcross, uint64_t seed)
             figure[i] = f;
         }
     }
-    auto sample = [&](float u) {
-        const float pos = u - std::floor(u / (float) profileLength) * (float) profileLength;
-        const int i = (int) pos;
-        const float t = pos - (float) i;
-        return profile[(size_t) i % profileLength] * (1.0f - t) + profile[(size_t) (i + 1) % profileLength] * t;
+    auto sample = [&](float u)
+    {
+        const float pos = u - std::floor(u / (float)profileLength) * (float)profileLength;
+        const int i = (int)pos;
+        const float t = pos - (float)i;
+        return profile[(size_t)i % profileLength] * (1.0f - t) + profile[(size_t)(i + 1) % profileLength] * t;
     };
 
     juce::Image image(juce::Image::RGB, width, height, false);
@@ -146,13 +152,13 @@ juce::Image makeWood(int width, int height, bool grainAcross, uint64_t seed)
         {
             const int a = grainAcross ? x : y;
             const int c = grainAcross ? y : x;
-            const float bend = drift[(size_t) a] * (1.0f + 0.004f * (float) c);
-            const float u = (float) c + bend * 12.0f + 700.0f;
-            float t = 0.62f - sample(u) * 0.55f + figure[(size_t) a] * 0.06f
-                    + 0.05f * std::sin((float) c * 0.013f + figure[(size_t) a] * 2.0f);
+            const float bend = drift[(size_t)a] * (1.0f + 0.004f * (float)c);
+            const float u = (float)c + bend * 12.0f + 700.0f;
+            float t = 0.62f - sample(u) * 0.55f + figure[(size_t)a] * 0.06f +
+                      0.05f * std::sin((float)c * 0.013f + figure[(size_t)a] * 2.0f);
             // Pores: short dark dashes along the grain.
-            const auto cell = (uint64_t) (juce::int64) (u * 0.5f) * (uint64_t) 0x9E3779B97F4A7C15ull
-                            ^ (uint64_t) (a / 9) * (uint64_t) 0xC2B2AE3D27D4EB4Full;
+            const auto cell = (uint64_t)(juce::int64)(u * 0.5f) * (uint64_t)0x9E3779B97F4A7C15ull ^
+                              (uint64_t)(a / 9) * (uint64_t)0xC2B2AE3D27D4EB4Full;
             if ((cell >> 40) % 97 == 0)
                 t -= 0.12f;
             t = juce::jlimit(0.0f, 1.0f, t);
@@ -167,7 +173,8 @@ void stamp(juce::Graphics& g, const juce::Image& image, int x, int y)
     g.drawImageAt(image, x, y);
 }
 
-void fillTextured(juce::Graphics& g, const juce::Path& path, const juce::Image& texture, juce::Point<float> origin)
+void fillTextured(juce::Graphics& g, const juce::Path& path, const juce::Image& texture,
+                  juce::Point<float> origin)
 {
     g.setFillType(juce::FillType(texture, juce::AffineTransform::translation(origin)));
     g.fillPath(path);
@@ -186,9 +193,10 @@ void bevel(juce::Graphics& g, const juce::Path& path, float width, float lightAl
     g.strokePath(path, juce::PathStrokeType(width * 2.0f));
 }
 
-void dropShadow(juce::Graphics& g, const juce::Path& path, juce::Point<float> offset, float radius, float alpha)
+void dropShadow(juce::Graphics& g, const juce::Path& path, juce::Point<float> offset, float radius,
+                float alpha)
 {
-    juce::DropShadow shadow(juce::Colours::black.withAlpha(alpha), juce::jmax(1, (int) radius),
+    juce::DropShadow shadow(juce::Colours::black.withAlpha(alpha), juce::jmax(1, (int)radius),
                             {juce::roundToInt(offset.x), juce::roundToInt(offset.y)});
     shadow.drawForPath(g, path);
 }
@@ -208,15 +216,15 @@ void drawScrew(juce::Graphics& g, juce::Point<float> c, float r, float slotAngle
 {
     auto head = circle(c, r);
     dropShadow(g, head, {1.0f, 1.5f}, r * 0.7f, 0.5f);
-    juce::ColourGradient grad(juce::Colour(0xffdad7cf), c.x - r * 0.6f, c.y - r * 0.7f, juce::Colour(0xff55544f),
-                              c.x + r * 0.8f, c.y + r * 0.9f, true);
+    juce::ColourGradient grad(juce::Colour(0xffdad7cf), c.x - r * 0.6f, c.y - r * 0.7f,
+                              juce::Colour(0xff55544f), c.x + r * 0.8f, c.y + r * 0.9f, true);
     g.setGradientFill(grad);
     g.fillPath(head);
     g.setColour(juce::Colours::black.withAlpha(0.5f));
     g.strokePath(head, juce::PathStrokeType(0.8f));
     for (int i = 0; i < 2; ++i)
     {
-        const float ang = slotAngle + (float) i * pi * 0.5f;
+        const float ang = slotAngle + (float)i * pi * 0.5f;
         const auto p1 = polar(c, ang, r * 0.66f), p2 = polar(c, ang + pi, r * 0.66f);
         g.setColour(juce::Colour(0xff1d1c1a));
         g.drawLine({p1, p2}, r * 0.26f);
@@ -225,8 +233,8 @@ void drawScrew(juce::Graphics& g, juce::Point<float> c, float r, float slotAngle
     }
 }
 
-void printText(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
-               juce::Colour colour, juce::Justification justification)
+void printText(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+               const juce::Font& font, juce::Colour colour, juce::Justification justification)
 {
     g.setFont(font);
     g.setColour(juce::Colours::black.withAlpha(0.4f * colour.getFloatAlpha()));
@@ -238,7 +246,8 @@ void printText(juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
 juce::ColourGradient chromeGradient(juce::Rectangle<float> a, bool acrossWidth)
 {
     juce::ColourGradient grad(juce::Colour(0xfff2f0ea), a.getX(), a.getY(), juce::Colour(0xff4f4d49),
-                              acrossWidth ? a.getRight() : a.getX(), acrossWidth ? a.getY() : a.getBottom(), false);
+                              acrossWidth ? a.getRight() : a.getX(), acrossWidth ? a.getY() : a.getBottom(),
+                              false);
     grad.addColour(0.4, juce::Colour(0xffc4c2bc));
     grad.addColour(0.6, juce::Colour(0xff8a8883));
     return grad;
@@ -253,8 +262,8 @@ void printUpwards(juce::Graphics& g, const juce::String& text, juce::Point<float
     printText(g, text, {centre.x - width * 0.5f, centre.y - h * 0.5f, width, h}, font, colour);
 }
 
-void bracketHeading(juce::Graphics& g, float x0, float x1, float y, const juce::String& text, const juce::Font& font,
-                    juce::Colour lineColour, juce::Colour textColour)
+void bracketHeading(juce::Graphics& g, float x0, float x1, float y, const juce::String& text,
+                    const juce::Font& font, juce::Colour lineColour, juce::Colour textColour)
 {
     const float w = font.getStringWidthFloat(text) + 16.0f;
     const float mid = (x0 + x1) * 0.5f;

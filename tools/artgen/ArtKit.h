@@ -23,7 +23,7 @@ public:
     }
 
     // Uniform in [0, 1).
-    float uniform() { return (float) (next() >> 40) / (float) (1ull << 24); }
+    float uniform() { return (float)(next() >> 40) / (float)(1ull << 24); }
     float range(float lo, float hi) { return lo + (hi - lo) * uniform(); }
     // Roughly normal, mean 0, deviation 1.
     float gauss() { return (uniform() + uniform() + uniform() + uniform() - 2.0f) * 1.7320508f; }
@@ -91,7 +91,10 @@ void innerShadow(juce::Graphics& g, const juce::Path& path, float radius, float 
 void drawScrew(juce::Graphics& g, juce::Point<float> centre, float radius, float slotAngle);
 
 // Text from UTF-8 source literals (the middle dot, the slashed O).
-inline juce::String utf8(const char* text) { return juce::String(juce::CharPointer_UTF8(text)); }
+inline juce::String utf8(const char* text)
+{
+    return juce::String(juce::CharPointer_UTF8(text));
+}
 
 // Printed lettering with a slight depth.
 void printText(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
@@ -119,7 +122,6 @@ juce::Path circle(juce::Point<float> c, float r);
 
 // Copies a region of an image into a new image of the given format.
 juce::Image crop(const juce::Image& source, juce::Rectangle<int> area, juce::Image::PixelFormat format);
-
 
 constexpr float pi = juce::MathConstants<float>::pi;
 inline juce::Point<float> polar(juce::Point<float> c, float angle, float r)

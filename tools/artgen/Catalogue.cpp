@@ -66,11 +66,13 @@ std::vector<PictureInfo> build()
     c.push_back(picture("Lid_on.png", Kind::image, true, main, R(38, 778, 1525, 443)));
     c.push_back(picture("lid_off.png", Kind::image, true, main, R(3, 820, 1596, 147)));
     c.push_back(picture("side_panel_highlight.png", Kind::image, true, main, R(8, 76, 41, 571)));
-    c.push_back(picture("BGskrimblemain.png", Kind::background, false, main, R(0, 0, editorWidth, editorHeight)));
+    c.push_back(
+        picture("BGskrimblemain.png", Kind::background, false, main, R(0, 0, editorWidth, editorHeight)));
     c.push_back(picture("__ABOUTLOGO__.png", Kind::image, true, View::none, R(0, 0, 800, 105)));
 
     // Side view.
-    c.push_back(picture("Side_view_BG.png", Kind::background, false, side, R(0, 0, editorWidth, editorHeight)));
+    c.push_back(
+        picture("Side_view_BG.png", Kind::background, false, side, R(0, 0, editorWidth, editorHeight)));
     c.push_back(picture("Back_to_main.png", Kind::image, true, side, R(30, 43, 73, 110)));
     c.push_back(sheet("Red_square.png", side, {{R(273, 141, 103, 103)}}));
     c.push_back(sheet("white_square.png", side,
@@ -106,18 +108,18 @@ float positionOfFrame(int frame, int centreFrame, bool reversed)
 {
     float p;
     if (centreFrame == noCentre)
-        p = (float) frame / 99.0f;
+        p = (float)frame / 99.0f;
     else if (frame <= centreFrame)
-        p = 0.5f * (float) frame / (float) centreFrame;
+        p = 0.5f * (float)frame / (float)centreFrame;
     else
-        p = 0.5f + 0.5f * (float) (frame - centreFrame) / (float) (99 - centreFrame);
+        p = 0.5f + 0.5f * (float)(frame - centreFrame) / (float)(99 - centreFrame);
     return reversed ? 1.0f - p : p;
 }
 
 int vuFrameForLevel(float dB)
 {
     dB = juce::jlimit(-42.0f, 8.0f, dB);
-    return (int) std::ceil(((dB + 42.0f) / 50.0f) * 99.0f);
+    return (int)std::ceil(((dB + 42.0f) / 50.0f) * 99.0f);
 }
 
 float vuNeedleAngle(float frame)
@@ -131,6 +133,6 @@ float reelAngle(int reel, int frame)
     // Two turns for the supply hub, three for the take-up hub; counted so that the frames as the
     // editor plays them (99, 98, ... 0, 99) turn the hubs anticlockwise, as a cassette plays.
     const float turns = reel == 1 ? 2.0f : 3.0f;
-    return 2.0f * juce::MathConstants<float>::pi * turns * (float) frame / 100.0f;
+    return 2.0f * juce::MathConstants<float>::pi * turns * (float)frame / 100.0f;
 }
 } // namespace skrimble::art

@@ -5,7 +5,8 @@ namespace skrimble::art
 juce::Image sheetFromTiles(const juce::Image& base, juce::Rectangle<int> bounds,
                            const std::function<void(juce::Graphics&, int frame)>& draw)
 {
-    juce::Image sheet(juce::Image::RGB, bounds.getWidth() * gridColumns, bounds.getHeight() * gridColumns, true);
+    juce::Image sheet(juce::Image::RGB, bounds.getWidth() * gridColumns, bounds.getHeight() * gridColumns,
+                      true);
     juce::Graphics g(sheet);
     for (int frame = 0; frame < framesPerSheet; ++frame)
     {

@@ -33,7 +33,10 @@ void fillAluminium(juce::Graphics& g, const juce::Path& shape, juce::Rectangle<f
 }
 } // namespace
 
-float knobAngle(float position) { return -0.75f * pi + 1.5f * pi * position; }
+float knobAngle(float position)
+{
+    return -0.75f * pi + 1.5f * pi * position;
+}
 
 void drawKnobSeat(juce::Graphics& g, const KnobSpec& k)
 {
@@ -52,7 +55,7 @@ void drawKnobSeat(juce::Graphics& g, const KnobSpec& k)
 
     for (int i = 0; i < k.ticks; ++i)
     {
-        const float t = (float) i / (float) (k.ticks - 1);
+        const float t = (float)i / (float)(k.ticks - 1);
         const float a = knobAngle(t);
         const bool major = i == 0 || i == k.ticks - 1 || (k.ticks % 2 == 1 && i == k.ticks / 2);
         const float inner = major ? k.tickInner - 1.5f : k.tickInner + 1.0f;
@@ -69,7 +72,8 @@ void drawKnobSeat(juce::Graphics& g, const KnobSpec& k)
     }
 
     const auto endFont = inter(Weight::semiBold, k.endTextSize, 0.03f);
-    auto endText = [&](const juce::String& s, float a, bool left) {
+    auto endText = [&](const juce::String& s, float a, bool left)
+    {
         if (s.isEmpty())
             return;
         const auto p = polar(c, a, k.tickOuter + 1.0f);
@@ -107,7 +111,7 @@ void drawKnob(juce::Graphics& g, const KnobSpec& k, float position)
     const int flutes = 36;
     for (int i = 0; i < flutes; ++i)
     {
-        const float ka = a + 2.0f * pi * (float) i / (float) flutes;
+        const float ka = a + 2.0f * pi * (float)i / (float)flutes;
         const float facing = 0.5f + 0.5f * std::cos(ka + 0.25f * pi);
         g.setColour(juce::Colours::white.withAlpha(0.03f + 0.14f * facing));
         g.drawLine({polar(c, ka, r * 0.8f), polar(c, ka, r - 0.8f)}, 1.0f);
@@ -133,10 +137,10 @@ void drawKnob(juce::Graphics& g, const KnobSpec& k, float position)
         // Spun metal: the light sweeps across the machined rings in a bow-tie that stays put.
         for (int side = 0; side < 2; ++side)
         {
-            const float mid = -0.25f * pi + (float) side * pi;
+            const float mid = -0.25f * pi + (float)side * pi;
             for (int j = 0; j < 3; ++j)
             {
-                const float w = 0.09f * pi * (float) (j + 1);
+                const float w = 0.09f * pi * (float)(j + 1);
                 juce::Path wedge;
                 wedge.addPieSegment(c.x - rc, c.y - rc, 2 * rc, 2 * rc, mid - w, mid + w, 0.0f);
                 g.setColour(juce::Colours::white.withAlpha(0.09f));
@@ -152,7 +156,8 @@ void drawKnob(juce::Graphics& g, const KnobSpec& k, float position)
         g.setGradientFill(grad);
         g.fillPath(cap);
         juce::ColourGradient gloss(juce::Colours::white.withAlpha(0.45f), c.x - rc * 0.35f, c.y - rc * 0.45f,
-                                   juce::Colours::white.withAlpha(0.0f), c.x + rc * 0.25f, c.y - rc * 0.45f, true);
+                                   juce::Colours::white.withAlpha(0.0f), c.x + rc * 0.25f, c.y - rc * 0.45f,
+                                   true);
         g.setGradientFill(gloss);
         g.fillEllipse(c.x - rc * 0.95f, c.y - rc * 1.0f, rc * 1.3f, rc * 1.1f);
     }
@@ -177,7 +182,7 @@ void drawFaderSeat(juce::Graphics& g, const FaderSpec& f)
     const auto font = inter(Weight::semiBold, 11.0f, 0.02f);
     for (int i = 0; i < ticks; ++i)
     {
-        const float t = (float) i / (float) (ticks - 1);
+        const float t = (float)i / (float)(ticks - 1);
         const float y = f.travelBottom - t * (f.travelBottom - f.travelTop);
         const bool major = i % 2 == 0;
         const bool centre = f.bipolar && i == ticks / 2;
@@ -197,7 +202,8 @@ void drawFaderSeat(juce::Graphics& g, const FaderSpec& f)
     g.fillPath(path);
     innerShadow(g, path, 4.0f, 0.9f);
     g.setColour(juce::Colours::white.withAlpha(0.14f));
-    g.drawLine(slot.getRight() + 0.7f, slot.getY() + 4.0f, slot.getRight() + 0.7f, slot.getBottom() - 4.0f, 1.0f);
+    g.drawLine(slot.getRight() + 0.7f, slot.getY() + 4.0f, slot.getRight() + 0.7f, slot.getBottom() - 4.0f,
+               1.0f);
 }
 
 void drawFader(juce::Graphics& g, const FaderSpec& f, float position)
@@ -220,7 +226,7 @@ void drawFader(juce::Graphics& g, const FaderSpec& f, float position)
     {
         if (i == 4)
             continue;
-        const float y = face.getY() + face.getHeight() * (float) i / 8.0f;
+        const float y = face.getY() + face.getHeight() * (float)i / 8.0f;
         g.setColour(juce::Colours::black.withAlpha(0.22f));
         g.drawLine(face.getX() + 3.0f, y, face.getRight() - 3.0f, y, 1.0f);
         g.setColour(juce::Colours::white.withAlpha(0.35f));
@@ -243,7 +249,7 @@ void drawToggleSeat(juce::Graphics& g, juce::Point<float> c, float s)
     juce::Path nut;
     for (int i = 0; i < 6; ++i)
     {
-        const auto p = polar(c, pi / 6.0f + (float) i * pi / 3.0f, 9.0f * s);
+        const auto p = polar(c, pi / 6.0f + (float)i * pi / 3.0f, 9.0f * s);
         if (i == 0)
             nut.startNewSubPath(p);
         else
@@ -274,8 +280,8 @@ void drawToggle(juce::Graphics& g, juce::Point<float> c, float s, bool up)
     bat.closeSubPath();
     bat.addEllipse(tip.x - 4.4f * s, tip.y - 4.4f * s, 8.8f * s, 8.8f * s);
     dropShadow(g, bat, {3.0f * s, 3.5f * s}, 3.0f * s, 0.7f);
-    juce::ColourGradient grad(juce::Colour(0xfff4f2ec), c.x - 5 * s, c.y, juce::Colour(0xff6e6c67), c.x + 5 * s,
-                              c.y, false);
+    juce::ColourGradient grad(juce::Colour(0xfff4f2ec), c.x - 5 * s, c.y, juce::Colour(0xff6e6c67),
+                              c.x + 5 * s, c.y, false);
     grad.addColour(0.3, juce::Colour(0xffffffff));
     g.setGradientFill(grad);
     g.fillPath(bat);
@@ -312,7 +318,7 @@ void drawLampWindow(juce::Graphics& g, juce::Rectangle<float> w, const juce::Str
     }
     g.fillPath(glass);
 
-    const float lineH = w.getHeight() / (float) lines.size();
+    const float lineH = w.getHeight() / (float)lines.size();
     for (int i = 0; i < lines.size(); ++i)
     {
         const float size = i == 0 ? juce::jmin(13.0f, lineH * 0.6f) : juce::jmin(9.0f, lineH * 0.55f);
@@ -320,9 +326,10 @@ void drawLampWindow(juce::Graphics& g, juce::Rectangle<float> w, const juce::Str
         const float room = w.getWidth() - 10.0f, needed = font.getStringWidthFloat(lines[i]);
         if (needed > room)
             font = inter(i == 0 ? Weight::bold : Weight::semiBold, size * room / needed, 0.12f);
-        const juce::Rectangle<float> r(w.getX(), w.getY() + lineH * (float) i, w.getWidth(), lineH);
+        const juce::Rectangle<float> r(w.getX(), w.getY() + lineH * (float)i, w.getWidth(), lineH);
         g.setFont(font);
-        g.setColour(lit ? juce::Colour(0xff4e2305).withAlpha(0.92f) : juce::Colour(0xffb39068).withAlpha(0.6f));
+        g.setColour(lit ? juce::Colour(0xff4e2305).withAlpha(0.92f)
+                        : juce::Colour(0xffb39068).withAlpha(0.6f));
         g.drawText(lines[i], r, juce::Justification::centred, false);
     }
 
@@ -343,8 +350,8 @@ void drawJewel(juce::Graphics& g, juce::Point<float> c, float r, juce::Colour li
     auto lens = circle(c, r);
     if (lit)
     {
-        juce::ColourGradient grad(litColour.brighter(0.8f), c.x - r * 0.2f, c.y - r * 0.2f, litColour.darker(0.3f),
-                                  c.x + r, c.y + r, true);
+        juce::ColourGradient grad(litColour.brighter(0.8f), c.x - r * 0.2f, c.y - r * 0.2f,
+                                  litColour.darker(0.3f), c.x + r, c.y + r, true);
         g.setGradientFill(grad);
     }
     else
@@ -360,7 +367,10 @@ void drawJewel(juce::Graphics& g, juce::Point<float> c, float r, juce::Colour li
     g.strokePath(lens, juce::PathStrokeType(0.7f));
 }
 
-juce::Path transportKeyShape(juce::Rectangle<float> key) { return roundedRect(key, 5.0f); }
+juce::Path transportKeyShape(juce::Rectangle<float> key)
+{
+    return roundedRect(key, 5.0f);
+}
 
 void drawKeyWell(juce::Graphics& g, juce::Rectangle<float> key)
 {
@@ -382,14 +392,15 @@ void drawTransportKey(juce::Graphics& g, juce::Rectangle<float> key, TransportSy
     }
     // Brushed aluminium front with a rounded top edge catching the light.
     juce::ColourGradient grad(juce::Colour(pressed ? 0xffb5b3ad : 0xffdcdad4), k.getX(), k.getY(),
-                              juce::Colour(pressed ? 0xff6d6b66 : 0xff8f8d87), k.getX(), k.getBottom(), false);
+                              juce::Colour(pressed ? 0xff6d6b66 : 0xff8f8d87), k.getX(), k.getBottom(),
+                              false);
     grad.addColour(0.18, juce::Colour(pressed ? 0xffa6a49e : 0xffcfcdc7));
     g.setGradientFill(grad);
     g.fillPath(body);
     for (float x = k.getX() + 2.0f; x < k.getRight() - 2.0f; x += 2.0f)
     {
         g.setColour(juce::Colours::white.withAlpha((std::fmod(x * 0.37f, 1.0f)) * 0.06f));
-        g.drawVerticalLine((int) x, k.getY() + 3.0f, k.getBottom() - 3.0f);
+        g.drawVerticalLine((int)x, k.getY() + 3.0f, k.getBottom() - 3.0f);
     }
     g.setColour(juce::Colours::white.withAlpha(pressed ? 0.25f : 0.6f));
     g.drawLine(k.getX() + 5.0f, k.getY() + 1.2f, k.getRight() - 5.0f, k.getY() + 1.2f, 1.2f);
@@ -404,7 +415,8 @@ void drawTransportKey(juce::Graphics& g, juce::Rectangle<float> key, TransportSy
         sym.addTriangle(c.x - s * 0.8f, c.y - s, c.x - s * 0.8f, c.y + s, c.x + s * 1.0f, c.y);
     else
         sym.addRoundedRectangle(c.x - s * 0.85f, c.y - s * 0.85f, s * 1.7f, s * 1.7f, 1.5f);
-    const auto litColour = symbol == TransportSymbol::play ? juce::Colour(0xff6bff7a) : juce::Colour(0xffff4a36);
+    const auto litColour =
+        symbol == TransportSymbol::play ? juce::Colour(0xff6bff7a) : juce::Colour(0xffff4a36);
     if (pressed)
     {
         glow(g, c, s * 2.6f, s * 2.0f, litColour, 0.45f);
@@ -452,25 +464,28 @@ void drawVuMeter(juce::Graphics& g, juce::Rectangle<float> area, float frame)
 
     // Coloured band along the scale, green into yellow into red, the red starting at 0 dB.
     const float a0 = vuNeedleAngle(0.0f), a1 = vuNeedleAngle(99.0f);
-    const float aZero = vuNeedleAngle((float) vuFrameForLevel(0.0f));
+    const float aZero = vuNeedleAngle((float)vuFrameForLevel(0.0f));
     const int steps = 60;
     for (int i = 0; i < steps; ++i)
     {
-        const float b0 = a0 + (a1 - a0) * (float) i / steps, b1 = a0 + (a1 - a0) * (float) (i + 1) / steps;
+        const float b0 = a0 + (a1 - a0) * (float)i / steps, b1 = a0 + (a1 - a0) * (float)(i + 1) / steps;
         const auto col = b0 >= aZero ? juce::Colour(0xffd0261a)
-                                     : juce::Colour(0xff3f9b45).interpolatedWith(
-                                           juce::Colour(0xffe6b421), std::pow((b0 - a0) / (aZero - a0), 2.0f));
+                                     : juce::Colour(0xff3f9b45)
+                                           .interpolatedWith(juce::Colour(0xffe6b421),
+                                                             std::pow((b0 - a0) / (aZero - a0), 2.0f));
         juce::Path seg;
         seg.addCentredArc(pivot.x, pivot.y, radius - 3.0f, radius - 3.0f, 0.0f, b0, b1 + 0.002f, true);
         g.setColour(col.withAlpha(0.9f));
-        g.strokePath(seg, juce::PathStrokeType(3.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath(seg,
+                     juce::PathStrokeType(3.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 
-    const float marks[] = {-40.0f, -30.0f, -20.0f, -15.0f, -10.0f, -7.0f, -5.0f, -3.0f, 0.0f, 3.0f, 5.0f, 8.0f};
+    const float marks[] = {-40.0f, -30.0f, -20.0f, -15.0f, -10.0f, -7.0f,
+                           -5.0f,  -3.0f,  0.0f,   3.0f,   5.0f,   8.0f};
     const auto ink = juce::Colour(0xff2a1d12), red = juce::Colour(0xffa8180e);
     for (auto dB : marks)
     {
-        const float ang = vuNeedleAngle((float) vuFrameForLevel(dB));
+        const float ang = vuNeedleAngle((float)vuFrameForLevel(dB));
         const bool major = dB == -40.0f || dB == -20.0f || dB == -10.0f || dB == 0.0f || dB == 5.0f;
         g.setColour(dB > 0.0f ? red : ink);
         g.drawLine({polar(pivot, ang, radius - 1.5f), polar(pivot, ang, radius + (major ? 5.5f : 3.5f))},
@@ -479,11 +494,11 @@ void drawVuMeter(juce::Graphics& g, juce::Rectangle<float> area, float frame)
     g.setFont(inter(Weight::semiBold, 7.5f));
     for (auto dB : {-40.0f, -20.0f, -10.0f, 0.0f, 5.0f})
     {
-        const auto p = polar(pivot, vuNeedleAngle((float) vuFrameForLevel(dB)), radius - 12.0f);
+        const auto p = polar(pivot, vuNeedleAngle((float)vuFrameForLevel(dB)), radius - 12.0f);
         g.setColour(dB > 0.0f ? red : ink);
-        const juce::String text = dB > 0.0f ? "+" + juce::String((int) dB) : juce::String((int) dB);
-        g.drawText(text, juce::Rectangle<float>(p.x - 12.0f, p.y - 4.5f, 24.0f, 9.0f), juce::Justification::centred,
-                   false);
+        const juce::String text = dB > 0.0f ? "+" + juce::String((int)dB) : juce::String((int)dB);
+        g.drawText(text, juce::Rectangle<float>(p.x - 12.0f, p.y - 4.5f, 24.0f, 9.0f),
+                   juce::Justification::centred, false);
     }
     const auto vuLabel = polar(pivot, vuNeedleAngle(24.0f), radius - 24.0f);
     g.setColour(ink.withAlpha(0.8f));
@@ -509,21 +524,21 @@ void drawVuMeter(juce::Graphics& g, juce::Rectangle<float> area, float frame)
     innerShadow(g, facePath, 3.0f, 0.6f);
 }
 
-void drawVentSlots(juce::Graphics& g, juce::Rectangle<float> first, int columns, int rows, juce::Point<float> pitch,
-                   juce::Colour hole)
+void drawVentSlots(juce::Graphics& g, juce::Rectangle<float> first, int columns, int rows,
+                   juce::Point<float> pitch, juce::Colour hole)
 {
     const float corner = first.getHeight() * 0.5f;
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column)
         {
-            const auto slot = first.translated(pitch.x * (float) column, pitch.y * (float) row);
+            const auto slot = first.translated(pitch.x * (float)column, pitch.y * (float)row);
             auto p = roundedRect(slot, corner);
             g.setColour(hole);
             g.fillPath(p);
             innerShadow(g, p, corner * 0.5f, 0.9f);
             g.setColour(juce::Colours::white.withAlpha(0.11f));
-            g.drawLine(slot.getX() + corner, slot.getBottom() + 0.7f, slot.getRight() - corner, slot.getBottom() + 0.7f,
-                       0.8f);
+            g.drawLine(slot.getX() + corner, slot.getBottom() + 0.7f, slot.getRight() - corner,
+                       slot.getBottom() + 0.7f, 0.8f);
         }
 }
 
@@ -531,7 +546,8 @@ void drawHubHole(juce::Graphics& g, juce::Point<float> c, float holeRadius)
 {
     auto hole = circle(c, holeRadius);
     // Through the hole: the clear flange over the dark tape pack.
-    juce::ColourGradient grad(juce::Colour(0xff3a2618), c.x, c.y, juce::Colour(0xff120c08), c.x + holeRadius, c.y, true);
+    juce::ColourGradient grad(juce::Colour(0xff3a2618), c.x, c.y, juce::Colour(0xff120c08), c.x + holeRadius,
+                              c.y, true);
     g.setGradientFill(grad);
     g.fillPath(hole);
     innerShadow(g, hole, 4.0f, 0.9f);
@@ -554,8 +570,8 @@ void drawHub(juce::Graphics& g, juce::Point<float> c, float r, float angle)
     ring.setUsingNonZeroWinding(false);
 
     dropShadow(g, ring, {1.5f, 2.0f}, 3.0f, 0.6f);
-    juce::ColourGradient grad(juce::Colour(0xfff7f4ec), c.x - r * 0.7f, c.y - r * 0.7f, juce::Colour(0xffa8a39a),
-                              c.x + r * 0.8f, c.y + r * 0.9f, false);
+    juce::ColourGradient grad(juce::Colour(0xfff7f4ec), c.x - r * 0.7f, c.y - r * 0.7f,
+                              juce::Colour(0xffa8a39a), c.x + r * 0.8f, c.y + r * 0.9f, false);
     g.setGradientFill(grad);
     g.fillPath(ring);
 
@@ -570,7 +586,7 @@ void drawHub(juce::Graphics& g, juce::Point<float> c, float r, float angle)
     const auto rot = juce::AffineTransform::rotation(angle, c.x, c.y);
     for (int i = 0; i < 6; ++i)
     {
-        const float a = (float) i * pi / 3.0f;
+        const float a = (float)i * pi / 3.0f;
         juce::Path tooth;
         tooth.addRectangle(c.x - r * 0.09f, c.y - inner - 1.0f, r * 0.18f, r * 0.3f);
         tooth.applyTransform(juce::AffineTransform::rotation(a, c.x, c.y).followedBy(rot));
@@ -587,7 +603,7 @@ void drawHub(juce::Graphics& g, juce::Point<float> c, float r, float angle)
     g.fillPath(slot);
     for (int i = 0; i < 2; ++i)
     {
-        const float a = angle + pi * (0.75f + (float) i * 0.5f);
+        const float a = angle + pi * (0.75f + (float)i * 0.5f);
         g.setColour(juce::Colours::black.withAlpha(0.22f));
         g.fillEllipse(juce::Rectangle<float>(3.0f, 3.0f).withCentre(polar(c, a, r * 0.81f)));
     }

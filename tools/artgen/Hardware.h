@@ -54,7 +54,8 @@ void drawToggle(juce::Graphics& g, juce::Point<float> c, float scale, bool up);
 
 // A label lamp: an amber glass window with the name printed on it.
 void drawLampWindowSeat(juce::Graphics& g, juce::Rectangle<float> window);
-void drawLampWindow(juce::Graphics& g, juce::Rectangle<float> window, const juce::StringArray& lines, bool lit);
+void drawLampWindow(juce::Graphics& g, juce::Rectangle<float> window, const juce::StringArray& lines,
+                    bool lit);
 
 // A round jewel lamp.
 void drawJewel(juce::Graphics& g, juce::Point<float> c, float r, juce::Colour litColour, bool lit);
@@ -73,8 +74,8 @@ juce::Path transportKeyShape(juce::Rectangle<float> key);
 void drawVuMeter(juce::Graphics& g, juce::Rectangle<float> area, float frame);
 
 // Rows of rounded cooling slots: the first slot at `first`, the others `pitch` apart.
-void drawVentSlots(juce::Graphics& g, juce::Rectangle<float> first, int columns, int rows, juce::Point<float> pitch,
-                   juce::Colour hole);
+void drawVentSlots(juce::Graphics& g, juce::Rectangle<float> first, int columns, int rows,
+                   juce::Point<float> pitch, juce::Colour hole);
 
 // A cassette hub seen through its hole in the cassette label.
 void drawHubHole(juce::Graphics& g, juce::Point<float> c, float holeRadius);

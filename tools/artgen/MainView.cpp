@@ -16,13 +16,13 @@ using RF = juce::Rectangle<float>;
 using P = juce::Point<float>;
 
 // Regions of the machine, in view pixels.
-constexpr int cheek = 52;          // width of the walnut side cheeks
-constexpr int topRail = 50;        // height of the walnut top rail
-constexpr int deckBottom = 766;    // bottom edge of the upper deck plate
-constexpr int panelTop = 778;      // top of the lower panel (below the chrome trim)
-constexpr int panelBottom = 1230;  // bottom of the lower panel
-constexpr int stripTop = 1238;     // top of the bottom strip (below the second trim)
-constexpr int bottomRail = 1496;   // top of the walnut bottom rail
+constexpr int cheek = 52;         // width of the walnut side cheeks
+constexpr int topRail = 50;       // height of the walnut top rail
+constexpr int deckBottom = 766;   // bottom edge of the upper deck plate
+constexpr int panelTop = 778;     // top of the lower panel (below the chrome trim)
+constexpr int panelBottom = 1230; // bottom of the lower panel
+constexpr int stripTop = 1238;    // top of the bottom strip (below the second trim)
+constexpr int bottomRail = 1496;  // top of the walnut bottom rail
 
 const RF speakerGrille{880.0f, 136.0f, 650.0f, 606.0f};
 const RF cassetteBody{820.0f, 862.0f, 641.0f, 320.0f};
@@ -50,12 +50,12 @@ KnobSpec knob(R bounds, float cy, float skirt, float tickIn, float tickOut, cons
               const char* low, const char* high, bool bipolar)
 {
     KnobSpec k;
-    k.centre = {(float) bounds.getX() + (float) bounds.getWidth() * 0.5f, (float) bounds.getY() + cy};
+    k.centre = {(float)bounds.getX() + (float)bounds.getWidth() * 0.5f, (float)bounds.getY() + cy};
     k.skirt = skirt;
     k.tickInner = tickIn;
     k.tickOuter = tickOut;
     k.label = label;
-    k.labelTop = (float) bounds.getY() + labelTop;
+    k.labelTop = (float)bounds.getY() + labelTop;
     k.lowText = low;
     k.highText = high;
     k.bipolar = bipolar;
@@ -64,11 +64,12 @@ KnobSpec knob(R bounds, float cy, float skirt, float tickIn, float tickOut, cons
 
 const std::vector<MainKnob>& mainKnobs()
 {
-    static const std::vector<MainKnob> knobs = [] {
+    static const std::vector<MainKnob> knobs = []
+    {
         std::vector<MainKnob> v;
         const R drive(131, 851, 131, 112), drops(299, 851, 131, 112), azimuth(481, 855, 106, 108),
-            bias(649, 855, 106, 108), hp(114, 994, 163, 129), tone(305, 1011, 111, 117), lp(456, 994, 161, 129),
-            mix(639, 1010, 113, 115), in(409, 1392, 68, 69), out(1117, 1390, 75, 72);
+            bias(649, 855, 106, 108), hp(114, 994, 163, 129), tone(305, 1011, 111, 117),
+            lp(456, 994, 161, 129), mix(639, 1010, 113, 115), in(409, 1392, 68, 69), out(1117, 1390, 75, 72);
         v.push_back({"Drive_square.png", drive, knob(drive, 46, 25, 30, 36, "DRIVE", 89, "0", "10", false)});
         v.push_back({"Drops_square.png", drops, knob(drops, 46, 25, 30, 36, "DROPS", 89, "0", "10", false)});
         v.push_back({"Azimuth_square.png", azimuth,
@@ -76,8 +77,8 @@ const std::vector<MainKnob>& mainKnobs()
         v.push_back({"Bias_square.png", bias, knob(bias, 47, 22, 27, 33, "BIAS", 87, "LO", "HI", true), 51});
         v.push_back({"HP_square.png", hp, knob(hp, 52, 28, 34, 40, "HIGH-PASS", 101, "20", "800", false)});
         v.push_back({"Tone_square.png", tone, knob(tone, 47, 23, 28, 34, "TONE", 88, "-", "+", true), 51});
-        v.push_back({"LP_square.png", lp, knob(lp, 52, 28, 34, 40, "LOW-PASS", 101, "1k", "20k", false), noCentre,
-                     true});
+        v.push_back({"LP_square.png", lp, knob(lp, 52, 28, 34, 40, "LOW-PASS", 101, "1k", "20k", false),
+                     noCentre, true});
         v.push_back({"Mix_square.png", mix, knob(mix, 47, 23, 28, 34, "MIX", 88, "DRY", "WET", false), 49});
         v.push_back({"Rate_square.png", in, knob(in, 36, 16, 19, 24, "", 0, "", "", false), 50});
         v.push_back({"Output_square.png", out, knob(out, 37, 17, 20, 25, "", 0, "", "", false), 50});
@@ -90,16 +91,18 @@ const std::vector<MainKnob>& mainKnobs()
 
 const std::vector<MainFader>& mainFaders()
 {
-    static const std::vector<MainFader> faders = [] {
+    static const std::vector<MainFader> faders = []
+    {
         std::vector<MainFader> v;
-        auto fader = [](R b, float cxOffset, float travelTop, float travelBottom, float slotTop, float slotBottom,
-                        bool bipolar, juce::StringArray marks) {
+        auto fader = [](R b, float cxOffset, float travelTop, float travelBottom, float slotTop,
+                        float slotBottom, bool bipolar, juce::StringArray marks)
+        {
             FaderSpec f;
-            f.centreX = (float) b.getX() + cxOffset;
-            f.travelTop = (float) b.getY() + travelTop;
-            f.travelBottom = (float) b.getY() + travelBottom;
-            f.slotTop = (float) b.getY() + slotTop;
-            f.slotBottom = (float) b.getY() + slotBottom;
+            f.centreX = (float)b.getX() + cxOffset;
+            f.travelTop = (float)b.getY() + travelTop;
+            f.travelBottom = (float)b.getY() + travelBottom;
+            f.slotTop = (float)b.getY() + slotTop;
+            f.slotBottom = (float)b.getY() + slotBottom;
             f.bipolar = bipolar;
             f.marks = marks;
             return f;
@@ -143,7 +146,14 @@ const RF stopKey{650.0f, 1407.0f, 91.0f, 54.0f}, playKey{786.0f, 1403.0f, 150.0f
 const R vuBounds(1352, 1393, 145, 63), motor1(952, 947, 81, 84), motor2(1248, 948, 81, 82);
 const R lidOnBounds(38, 778, 1525, 443), lidOffBounds(3, 820, 1596, 147), sideStrip(8, 76, 41, 571);
 
-RF vuArea() { return vuBounds.toFloat().withTrimmedLeft(5.0f).withTrimmedRight(5.0f).withTrimmedTop(7.0f).withTrimmedBottom(6.0f); }
+RF vuArea()
+{
+    return vuBounds.toFloat()
+        .withTrimmedLeft(5.0f)
+        .withTrimmedRight(5.0f)
+        .withTrimmedTop(7.0f)
+        .withTrimmedBottom(6.0f);
+}
 
 // --- Background --------------------------------------------------------------------------
 
@@ -158,14 +168,15 @@ void paintWoodFrame(juce::Graphics& g)
     stamp(g, makeWood(cheek, editorHeight, false, 14), editorWidth - cheek, 0);
 
     // Oiled finish: a warm sheen, light from the left.
-    juce::ColourGradient sheen(juce::Colour(0x30ffd9a8), 0, 0, juce::Colour(0x30000000), editorWidth, 0, false);
+    juce::ColourGradient sheen(juce::Colour(0x30ffd9a8), 0, 0, juce::Colour(0x30000000), editorWidth, 0,
+                               false);
     g.setGradientFill(sheen);
     g.fillRect(0, 0, editorWidth, topRail);
     g.fillRect(0, bottomRail, editorWidth, editorHeight - bottomRail);
     for (int side = 0; side < 2; ++side)
     {
-        const float x = side == 0 ? 0.0f : (float) (editorWidth - cheek);
-        const RF c(x, 0.0f, (float) cheek, (float) editorHeight);
+        const float x = side == 0 ? 0.0f : (float)(editorWidth - cheek);
+        const RF c(x, 0.0f, (float)cheek, (float)editorHeight);
         juce::ColourGradient round(juce::Colour(side == 0 ? 0x38fff0d8 : 0x20fff0d8), c.getX(), 0,
                                    juce::Colour(0x50000000), c.getRight(), 0, false);
         round.addColour(0.35, juce::Colour(0x10ffffff));
@@ -174,8 +185,8 @@ void paintWoodFrame(juce::Graphics& g)
     }
     // The joint between rails and cheeks.
     g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawVerticalLine(cheek, 0.0f, (float) editorHeight);
-    g.drawVerticalLine(editorWidth - cheek - 1, 0.0f, (float) editorHeight);
+    g.drawVerticalLine(cheek, 0.0f, (float)editorHeight);
+    g.drawVerticalLine(editorWidth - cheek - 1, 0.0f, (float)editorHeight);
 }
 
 void paintSideHandle(juce::Graphics& g)
@@ -196,17 +207,17 @@ void paintDeck(juce::Graphics& g)
 {
     const R deck(cheek, topRail, editorWidth - 2 * cheek, deckBottom - topRail);
     stamp(g, makeSurface(deck.getWidth(), deck.getHeight(), {colours::deck, 3.0f, 12.0f, 8.0f, 21}),
-                  deck.getX(), deck.getY());
+          deck.getX(), deck.getY());
     innerShadow(g, roundedRect(deck.toFloat(), 2.0f), 6.0f, 0.7f);
 
     // Chrome trims between the deck, the lower panel and the bottom strip.
     for (int y : {deckBottom, panelBottom})
     {
-        const RF trim((float) cheek, (float) y, (float) (editorWidth - 2 * cheek), 8.0f);
+        const RF trim((float)cheek, (float)y, (float)(editorWidth - 2 * cheek), 8.0f);
         g.setGradientFill(chromeGradient(trim));
         g.fillRect(trim);
     }
-    for (float x : {66.0f, (float) editorWidth - 66.0f})
+    for (float x : {66.0f, (float)editorWidth - 66.0f})
         for (float y : {64.0f, 750.0f})
             drawScrew(g, {x, y}, 5.0f, x * 0.01f + y * 0.003f);
 
@@ -240,7 +251,8 @@ void paintSpeaker(juce::Graphics& g)
     // The cone behind the grille: a dark paper cone with a dust cap, lit from the upper left.
     const P c = r.getCentre();
     const float cone = r.getHeight() * 0.46f;
-    auto coneColour = [&](P p) {
+    auto coneColour = [&](P p)
+    {
         const float d = p.getDistanceFrom(c) / cone;
         if (d > 1.0f)
             return juce::Colour(0xff0b0b0c);
@@ -260,7 +272,8 @@ void paintSpeaker(juce::Graphics& g)
     const float pitch = 9.0f, hole = 2.7f;
     int row = 0;
     for (float y = plate.getY() + 8.0f; y < plate.getBottom() - 6.0f; y += pitch * 0.866f, ++row)
-        for (float x = plate.getX() + 8.0f + (row % 2) * pitch * 0.5f; x < plate.getRight() - 6.0f; x += pitch)
+        for (float x = plate.getX() + 8.0f + (row % 2) * pitch * 0.5f; x < plate.getRight() - 6.0f;
+             x += pitch)
         {
             g.setColour(coneColour({x, y}));
             g.fillEllipse(x - hole, y - hole, hole * 2, hole * 2);
@@ -288,11 +301,11 @@ void paintLowerPanel(juce::Graphics& g)
 {
     const R panel(cheek, panelTop, editorWidth - 2 * cheek, panelBottom - panelTop);
     stamp(g, makeSurface(panel.getWidth(), panel.getHeight(), {colours::lowerPanel, 2.5f, 8.0f, 6.0f, 31}),
-                  panel.getX(), panel.getY());
+          panel.getX(), panel.getY());
     innerShadow(g, roundedRect(panel.toFloat(), 1.0f), 8.0f, 0.85f);
 
     // Hinge rail for the lid.
-    const RF rod((float) cheek + 20.0f, 792.0f, (float) (editorWidth - 2 * cheek) - 40.0f, 10.0f);
+    const RF rod((float)cheek + 20.0f, 792.0f, (float)(editorWidth - 2 * cheek) - 40.0f, 10.0f);
     const auto chrome = chromeGradient(rod);
     dropShadow(g, roundedRect(rod, 5.0f), {0.0f, 3.0f}, 4.0f, 0.6f);
     g.setGradientFill(chrome);
@@ -322,8 +335,8 @@ void paintLowerPanel(juce::Graphics& g)
     // Phase reverse toggle and its lamp.
     drawToggleSeat(g, phaseToggle, phaseScale);
     drawJewel(g, phaseJewel, 6.0f, juce::Colour(0xffff8a1f), false);
-    printText(g, utf8("\xc3\x98 PHASE"), RF(66.0f, 1199.0f, 70.0f, 11.0f),
-              inter(Weight::bold, 8.5f, 0.2f), colours::cream.withAlpha(0.85f));
+    printText(g, utf8("\xc3\x98 PHASE"), RF(66.0f, 1199.0f, 70.0f, 11.0f), inter(Weight::bold, 8.5f, 0.2f),
+              colours::cream.withAlpha(0.85f));
 
     // The cassette well.
     const RF well(806.0f, 834.0f, 730.0f, 386.0f);
@@ -338,8 +351,8 @@ void paintCassette(juce::Graphics& g)
     const auto b = cassetteBody;
     auto body = roundedRect(b, 12.0f);
     dropShadow(g, body, {4.0f, 6.0f}, 8.0f, 0.8f);
-    juce::ColourGradient smoke(juce::Colour(0xff2f3033), b.getX(), b.getY(), juce::Colour(0xff161719), b.getRight(),
-                               b.getBottom(), false);
+    juce::ColourGradient smoke(juce::Colour(0xff2f3033), b.getX(), b.getY(), juce::Colour(0xff161719),
+                               b.getRight(), b.getBottom(), false);
     g.setGradientFill(smoke);
     g.fillPath(body);
     bevel(g, body, 1.5f, 0.3f, 0.5f);
@@ -370,8 +383,8 @@ void paintCassette(juce::Graphics& g)
     // Paper label with the window cut out of it.
     const RF label(b.getX() + 28.0f, b.getY() + 16.0f, b.getWidth() - 56.0f, 218.0f);
     juce::Path paper = roundedRect(label, 6.0f);
-    juce::ColourGradient cream(juce::Colour(0xfff3ead4), label.getX(), 0, juce::Colour(0xffe3d6b7), label.getRight(),
-                               0, false);
+    juce::ColourGradient cream(juce::Colour(0xfff3ead4), label.getX(), 0, juce::Colour(0xffe3d6b7),
+                               label.getRight(), 0, false);
     g.setGradientFill(cream);
     g.fillPath(paper);
     // A coloured band across the top of the label, and printed lines to write a title on.
@@ -379,8 +392,8 @@ void paintCassette(juce::Graphics& g)
     g.fillRect(label.getX(), label.getY() + 40.0f, label.getWidth(), 8.0f);
     g.setColour(juce::Colour(0xffd9a23a));
     g.fillRect(label.getX(), label.getY() + 48.0f, label.getWidth(), 4.0f);
-    printText(g, "A", RF(label.getX() + 10.0f, label.getY() + 6.0f, 30.0f, 30.0f), inter(Weight::extraBold, 26.0f),
-              juce::Colour(0xff2a2520), juce::Justification::centred);
+    printText(g, "A", RF(label.getX() + 10.0f, label.getY() + 6.0f, 30.0f, 30.0f),
+              inter(Weight::extraBold, 26.0f), juce::Colour(0xff2a2520), juce::Justification::centred);
     g.setFont(inter(Weight::semiBold, 11.0f, 0.15f));
     g.setColour(juce::Colour(0xff2a2520));
     g.drawText("SKRIMBLE  CHROME  C-60", RF(label.getX() + 50.0f, label.getY() + 12.0f, 300.0f, 16.0f),
@@ -402,8 +415,8 @@ void paintCassette(juce::Graphics& g)
         g.reduceClipRegion(windowPath);
         for (auto [hub, pack] : {std::pair<P, float>(hub1, 118.0f), std::pair<P, float>(hub2, 74.0f)})
         {
-            juce::ColourGradient tape(juce::Colour(0xff6b4228), hub.x, hub.y, juce::Colour(0xff3a2214), hub.x + pack,
-                                      hub.y, true);
+            juce::ColourGradient tape(juce::Colour(0xff6b4228), hub.x, hub.y, juce::Colour(0xff3a2214),
+                                      hub.x + pack, hub.y, true);
             g.setGradientFill(tape);
             g.fillPath(circle(hub, pack));
             for (float rr = 40.0f; rr < pack; rr += 3.0f)
@@ -412,8 +425,9 @@ void paintCassette(juce::Graphics& g)
                 g.drawEllipse(hub.x - rr, hub.y - rr, rr * 2, rr * 2, 0.7f);
             }
         }
-        juce::ColourGradient glass(juce::Colour(0x40ffffff), window.getX(), window.getY(), juce::Colour(0x00ffffff),
-                                   window.getX() + 60.0f, window.getBottom(), false);
+        juce::ColourGradient glass(juce::Colour(0x40ffffff), window.getX(), window.getY(),
+                                   juce::Colour(0x00ffffff), window.getX() + 60.0f, window.getBottom(),
+                                   false);
         g.setGradientFill(glass);
         g.fillPath(windowPath);
     }
@@ -429,15 +443,16 @@ void paintBottomStrip(juce::Graphics& g)
 {
     const R strip(cheek, stripTop, editorWidth - 2 * cheek, bottomRail - stripTop);
     stamp(g, makeSurface(strip.getWidth(), strip.getHeight(), {colours::strip, 3.0f, 12.0f, 8.0f, 41}),
-                  strip.getX(), strip.getY());
+          strip.getX(), strip.getY());
     innerShadow(g, roundedRect(strip.toFloat(), 1.0f), 6.0f, 0.7f);
 
     // Name plate.
     const auto cream = colours::cream;
     printText(g, "SKRIMBLE", RF(80.0f, 1378.0f, 300.0f, 44.0f), inter(Weight::extraBold, 40.0f, 0.22f), cream,
               juce::Justification::centredLeft);
-    printText(g, "WORN TAPE MACHINE", RF(82.0f, 1424.0f, 300.0f, 14.0f), inter(Weight::semiBold, 11.0f, 0.42f),
-              colours::amber.withAlpha(0.9f), juce::Justification::centredLeft);
+    printText(g, "WORN TAPE MACHINE", RF(82.0f, 1424.0f, 300.0f, 14.0f),
+              inter(Weight::semiBold, 11.0f, 0.42f), colours::amber.withAlpha(0.9f),
+              juce::Justification::centredLeft);
     printText(g, "QUORVANE  SK-1", RF(82.0f, 1442.0f, 300.0f, 12.0f), inter(Weight::medium, 9.5f, 0.35f),
               cream.withAlpha(0.6f), juce::Justification::centredLeft);
 
@@ -452,10 +467,11 @@ void paintBottomStrip(juce::Graphics& g)
         if (k.bounds.getY() >= stripTop)
         {
             const auto c = k.spec.centre;
-            printText(g, "-20", RF(c.x - (float) k.bounds.getWidth() * 0.5f - 28.0f, c.y + 12.0f, 24.0f, 10.0f), small, cream.withAlpha(0.8f),
-                      juce::Justification::centredRight);
-            printText(g, "+20", RF(c.x + (float) k.bounds.getWidth() * 0.5f + 4.0f, c.y + 12.0f, 24.0f, 10.0f), small, cream.withAlpha(0.8f),
-                      juce::Justification::centredLeft);
+            printText(g, "-20",
+                      RF(c.x - (float)k.bounds.getWidth() * 0.5f - 28.0f, c.y + 12.0f, 24.0f, 10.0f), small,
+                      cream.withAlpha(0.8f), juce::Justification::centredRight);
+            printText(g, "+20", RF(c.x + (float)k.bounds.getWidth() * 0.5f + 4.0f, c.y + 12.0f, 24.0f, 10.0f),
+                      small, cream.withAlpha(0.8f), juce::Justification::centredLeft);
             drawKnobSeat(g, k.spec);
         }
 
@@ -474,7 +490,7 @@ void paintBottomStrip(juce::Graphics& g)
     const char* digits = "317";
     for (int i = 0; i < 3; ++i)
     {
-        const RF wheel(counter.getX() + 6.0f + (float) i * 25.0f, counter.getY() + 5.0f, 22.0f, 30.0f);
+        const RF wheel(counter.getX() + 6.0f + (float)i * 25.0f, counter.getY() + 5.0f, 22.0f, 30.0f);
         juce::ColourGradient drum(juce::Colour(0xff8c8779), 0, wheel.getY(), juce::Colour(0xff8c8779), 0,
                                   wheel.getBottom(), false);
         drum.addColour(0.5, juce::Colour(0xfff4efe2));
@@ -482,14 +498,15 @@ void paintBottomStrip(juce::Graphics& g)
         g.fillRect(wheel);
         g.setFont(inter(Weight::bold, 20.0f));
         g.setColour(juce::Colour(0xff1b1a18));
-        g.drawText(juce::String::charToString((juce::juce_wchar) digits[i]), wheel, juce::Justification::centred,
-                   false);
+        g.drawText(juce::String::charToString((juce::juce_wchar)digits[i]), wheel,
+                   juce::Justification::centred, false);
     }
 
     // Power lamp, always lit while the machine is on.
     drawJewel(g, {1522.0f, 1300.0f}, 6.0f, juce::Colour(0xffffa030), true);
     glow(g, {1522.0f, 1300.0f}, 22.0f, 22.0f, juce::Colour(0xffff9a2a), 0.25f);
-    printText(g, "POWER", RF(1492.0f, 1312.0f, 60.0f, 11.0f), inter(Weight::bold, 8.0f, 0.25f), cream.withAlpha(0.8f));
+    printText(g, "POWER", RF(1492.0f, 1312.0f, 60.0f, 11.0f), inter(Weight::bold, 8.0f, 0.25f),
+              cream.withAlpha(0.8f));
     printText(g, utf8("STEREO  \xc2\xb7  2 TRACK  \xc2\xb7  4.75 CM/S"), RF(550.0f, 1322.0f, 500.0f, 14.0f),
               inter(Weight::semiBold, 10.0f, 0.35f), cream.withAlpha(0.55f));
 
@@ -549,7 +566,7 @@ void paintClosedLid(juce::Graphics& g)
     shell.addPath(windowPath);
     shell.setUsingNonZeroWinding(false);
 
-    const auto grey = makeSurface((int) lid.getWidth(), (int) lid.getHeight(),
+    const auto grey = makeSurface((int)lid.getWidth(), (int)lid.getHeight(),
                                   {juce::Colour(0xff5d6165), 3.5f, 14.0f, 10.0f, 51});
     fillTextured(g, shell, grey, lid.getPosition());
     {
@@ -595,8 +612,9 @@ void paintClosedLid(juce::Graphics& g)
     const auto cream = colours::cream;
     printText(g, "SKRIMBLE", RF(120.0f, 930.0f, 600.0f, 60.0f), inter(Weight::extraBold, 52.0f, 0.35f),
               cream.withAlpha(0.92f), juce::Justification::centredLeft);
-    printText(g, utf8("TAPE  \xc2\xb7  CHEW  \xc2\xb7  DRIVE  \xc2\xb7  FILTER"), RF(124.0f, 994.0f, 600.0f, 16.0f),
-              inter(Weight::semiBold, 12.0f, 0.45f), colours::amber.withAlpha(0.85f), juce::Justification::centredLeft);
+    printText(g, utf8("TAPE  \xc2\xb7  CHEW  \xc2\xb7  DRIVE  \xc2\xb7  FILTER"),
+              RF(124.0f, 994.0f, 600.0f, 16.0f), inter(Weight::semiBold, 12.0f, 0.45f),
+              colours::amber.withAlpha(0.85f), juce::Justification::centredLeft);
     printText(g, "CASSETTE", RF(window.getX(), window.getBottom() + 12.0f, window.getWidth(), 14.0f),
               inter(Weight::bold, 10.5f, 0.5f), cream.withAlpha(0.7f));
     // Finger recess with the hint to lift the lid.
@@ -607,17 +625,19 @@ void paintClosedLid(juce::Graphics& g)
     innerShadow(g, recessPath, 5.0f, 0.9f);
     printText(g, "OPEN", recess.translated(0.0f, -22.0f).withHeight(16.0f), inter(Weight::bold, 10.0f, 0.6f),
               cream.withAlpha(0.75f));
-    for (P p : {P(lid.getX() + 18.0f, lid.getY() + 48.0f), P(lid.getRight() - 18.0f, lid.getY() + 48.0f),
-                P(lid.getX() + 18.0f, lid.getBottom() - 18.0f), P(lid.getRight() - 18.0f, lid.getBottom() - 18.0f)})
+    for (P p :
+         {P(lid.getX() + 18.0f, lid.getY() + 48.0f), P(lid.getRight() - 18.0f, lid.getY() + 48.0f),
+          P(lid.getX() + 18.0f, lid.getBottom() - 18.0f), P(lid.getRight() - 18.0f, lid.getBottom() - 18.0f)})
         drawScrew(g, p, 5.0f, p.x * 0.011f);
 }
 
 void paintOpenLid(juce::Graphics& g)
 {
     // The lid swung up: its front edge lies along the top of the panel, carried by two arms.
-    const auto metal = [&](const juce::Path& p, RF b) {
-        juce::ColourGradient grad(juce::Colour(0xff7b7f83), b.getX(), b.getY(), juce::Colour(0xff3c3f42), b.getX(),
-                                  b.getBottom(), false);
+    const auto metal = [&](const juce::Path& p, RF b)
+    {
+        juce::ColourGradient grad(juce::Colour(0xff7b7f83), b.getX(), b.getY(), juce::Colour(0xff3c3f42),
+                                  b.getX(), b.getBottom(), false);
         grad.addColour(0.3, juce::Colour(0xff64686c));
         g.setGradientFill(grad);
         g.fillPath(p);
@@ -648,45 +668,54 @@ void paintOpenLid(juce::Graphics& g)
 
 juce::Image sidePanelHighlight()
 {
-    return pictureAlone(sideStrip, [](juce::Graphics& g) {
-        const auto r = sideStrip.toFloat();
-        juce::ColourGradient warm(juce::Colour(0x00ffb347), r.getX(), 0, juce::Colour(0x00ffb347), r.getRight(), 0,
-                                  false);
-        warm.addColour(0.45, juce::Colour(0x70ffc777));
-        g.setGradientFill(warm);
-        g.fillRoundedRectangle(r.reduced(2.0f, 6.0f), 12.0f);
-        glow(g, {r.getCentreX(), r.getCentreY()}, 20.0f, 270.0f, juce::Colour(0xffffd28a), 0.35f);
-        // Chevrons pointing round the side.
-        g.setColour(colours::cream.withAlpha(0.95f));
-        for (float y : {150.0f, 580.0f})
+    return pictureAlone(
+        sideStrip,
+        [](juce::Graphics& g)
         {
-            juce::Path chevron;
-            chevron.startNewSubPath(r.getCentreX() + 4.0f, y - 9.0f);
-            chevron.lineTo(r.getCentreX() - 5.0f, y);
-            chevron.lineTo(r.getCentreX() + 4.0f, y + 9.0f);
-            g.strokePath(chevron, juce::PathStrokeType(2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        }
-        printUpwards(g, "ADVANCED CHEW", {r.getCentreX(), 365.0f}, 240.0f, inter(Weight::bold, 12.0f, 0.4f),
-                     juce::Colour(0xff2a1606));
-    });
+            const auto r = sideStrip.toFloat();
+            juce::ColourGradient warm(juce::Colour(0x00ffb347), r.getX(), 0, juce::Colour(0x00ffb347),
+                                      r.getRight(), 0, false);
+            warm.addColour(0.45, juce::Colour(0x70ffc777));
+            g.setGradientFill(warm);
+            g.fillRoundedRectangle(r.reduced(2.0f, 6.0f), 12.0f);
+            glow(g, {r.getCentreX(), r.getCentreY()}, 20.0f, 270.0f, juce::Colour(0xffffd28a), 0.35f);
+            // Chevrons pointing round the side.
+            g.setColour(colours::cream.withAlpha(0.95f));
+            for (float y : {150.0f, 580.0f})
+            {
+                juce::Path chevron;
+                chevron.startNewSubPath(r.getCentreX() + 4.0f, y - 9.0f);
+                chevron.lineTo(r.getCentreX() - 5.0f, y);
+                chevron.lineTo(r.getCentreX() + 4.0f, y + 9.0f);
+                g.strokePath(chevron, juce::PathStrokeType(2.5f, juce::PathStrokeType::curved,
+                                                           juce::PathStrokeType::rounded));
+            }
+            printUpwards(g, "ADVANCED CHEW", {r.getCentreX(), 365.0f}, 240.0f,
+                         inter(Weight::bold, 12.0f, 0.4f), juce::Colour(0xff2a1606));
+        });
 }
 
 juce::Image keyMask(R bounds, RF key)
 {
-    return pictureAlone(bounds, [key](juce::Graphics& g) {
-        g.setColour(juce::Colours::white);
-        g.fillPath(roundedRect(key.expanded(5.0f), 9.0f));
-    });
+    return pictureAlone(bounds,
+                        [key](juce::Graphics& g)
+                        {
+                            g.setColour(juce::Colours::white);
+                            g.fillPath(roundedRect(key.expanded(5.0f), 9.0f));
+                        });
 }
 
 juce::Image knobMask(const MainKnob& k)
 {
-    return pictureAlone(k.bounds, [&k](juce::Graphics& g) {
-        const auto& s = k.spec;
-        g.setColour(juce::Colours::white);
-        g.fillPath(circle(s.centre, s.tickOuter + 9.0f));
-        g.fillRoundedRectangle(RF(s.centre.x - 46.0f, s.labelTop - 4.0f, 92.0f, 21.0f), 6.0f);
-    });
+    return pictureAlone(k.bounds,
+                        [&k](juce::Graphics& g)
+                        {
+                            const auto& s = k.spec;
+                            g.setColour(juce::Colours::white);
+                            g.fillPath(circle(s.centre, s.tickOuter + 9.0f));
+                            g.fillRoundedRectangle(RF(s.centre.x - 46.0f, s.labelTop - 4.0f, 92.0f, 21.0f),
+                                                   6.0f);
+                        });
 }
 } // namespace
 
@@ -695,70 +724,73 @@ void renderMainView(PictureSet& out)
     const auto base = paintBase();
 
     for (const auto& f : mainFaders())
-        out[f.file] = sheetFromTiles(base, f.bounds, [&f](juce::Graphics& g, int frame) {
-            drawFader(g, f.spec, positionOfFrame(frame, f.centreFrame));
-        });
+        out[f.file] = sheetFromTiles(base, f.bounds,
+                                     [&f](juce::Graphics& g, int frame)
+                                     { drawFader(g, f.spec, positionOfFrame(frame, f.centreFrame)); });
     for (const auto& k : mainKnobs())
-        out[k.file] = sheetFromTiles(base, k.bounds, [&k](juce::Graphics& g, int frame) {
-            drawKnob(g, k.spec, positionOfFrame(frame, k.centreFrame, k.reversed));
-        });
+        out[k.file] =
+            sheetFromTiles(base, k.bounds,
+                           [&k](juce::Graphics& g, int frame)
+                           { drawKnob(g, k.spec, positionOfFrame(frame, k.centreFrame, k.reversed)); });
     out["maskHP.png"] = knobMask(mainKnobs()[4]);
     out["maskLP.png"] = knobMask(mainKnobs()[6]);
 
-    out["VU_square.png"] = sheetFromTiles(base, vuBounds, [](juce::Graphics& g, int frame) {
-        drawVuMeter(g, vuArea(), (float) frame);
-    });
-    out["Motor1_square.png"] = sheetFromTiles(base, motor1, [](juce::Graphics& g, int frame) {
-        drawHub(g, hub1, hubRadius, reelAngle(1, frame));
-    });
-    out["Motor2_square.png"] = sheetFromTiles(base, motor2, [](juce::Graphics& g, int frame) {
-        drawHub(g, hub2, hubRadius, reelAngle(2, frame));
-    });
+    out["VU_square.png"] = sheetFromTiles(
+        base, vuBounds, [](juce::Graphics& g, int frame) { drawVuMeter(g, vuArea(), (float)frame); });
+    out["Motor1_square.png"] = sheetFromTiles(
+        base, motor1, [](juce::Graphics& g, int frame) { drawHub(g, hub1, hubRadius, reelAngle(1, frame)); });
+    out["Motor2_square.png"] = sheetFromTiles(
+        base, motor2, [](juce::Graphics& g, int frame) { drawHub(g, hub2, hubRadius, reelAngle(2, frame)); });
 
     // Lit lamps and switched-on switches: opaque pictures whose edges lie on plain, vertically
     // brushed panel, so that they meet the background seamlessly also where the shell draws it
     // 5.5 rows higher.
-    auto lit = [&](R bounds, const std::function<void(juce::Graphics&)>& draw) {
-        return pictureOver(base, bounds, juce::Image::ARGB, draw);
-    };
+    auto lit = [&](R bounds, const std::function<void(juce::Graphics&)>& draw)
+    { return pictureOver(base, bounds, juce::Image::ARGB, draw); };
     for (const auto& l : lamps())
-        out[l.file] = lit(l.bounds, [&l](juce::Graphics& g) {
-            drawLampWindow(g, l.window(), l.lines, true);
-            glow(g, l.window().getCentre(), l.bounds.getWidth() * 0.5f, l.bounds.getHeight() * 0.5f,
-                 juce::Colour(0xffffb347), 0.18f);
-        });
-    out["Glide_text_ON.png"] = pictureAlone(lamps()[3].bounds, [](juce::Graphics& g) {
-        const auto& l = lamps()[3];
-        const auto w = l.window();
-        const float lineH = w.getHeight() / (float) l.lines.size();
-        for (int i = 0; i < l.lines.size(); ++i)
+        out[l.file] = lit(l.bounds,
+                          [&l](juce::Graphics& g)
+                          {
+                              drawLampWindow(g, l.window(), l.lines, true);
+                              glow(g, l.window().getCentre(), l.bounds.getWidth() * 0.5f,
+                                   l.bounds.getHeight() * 0.5f, juce::Colour(0xffffb347), 0.18f);
+                          });
+    out["Glide_text_ON.png"] = pictureAlone(
+        lamps()[3].bounds,
+        [](juce::Graphics& g)
         {
-            g.setFont(inter(i == 0 ? Weight::bold : Weight::semiBold, i == 0 ? 13.0f : 9.0f, 0.12f));
-            g.setColour(juce::Colour(0xffffc470));
-            g.drawText(l.lines[i], RF(w.getX(), w.getY() + lineH * (float) i, w.getWidth(), lineH),
-                       juce::Justification::centred, false);
-        }
-    });
-    out["Glide_sw_ON.png"] = lit(R(755, 318, 47, 65), [](juce::Graphics& g) {
-        drawToggle(g, magToggle, magScale, true);
-    });
-    out["Phase_reverse.png"] = lit(R(79, 1115, 38, 54), [](juce::Graphics& g) {
-        drawToggle(g, phaseToggle, phaseScale, true);
-    });
-    out["phase_reverse_reflect.png"] = lit(R(65, 1168, 72, 55), [](juce::Graphics& g) {
-        glow(g, phaseJewel, 34.0f, 17.0f, juce::Colour(0xffff8a1f), 0.6f);
-        drawJewel(g, phaseJewel, 6.0f, juce::Colour(0xffff8a1f), true);
-    });
+            const auto& l = lamps()[3];
+            const auto w = l.window();
+            const float lineH = w.getHeight() / (float)l.lines.size();
+            for (int i = 0; i < l.lines.size(); ++i)
+            {
+                g.setFont(inter(i == 0 ? Weight::bold : Weight::semiBold, i == 0 ? 13.0f : 9.0f, 0.12f));
+                g.setColour(juce::Colour(0xffffc470));
+                g.drawText(l.lines[i], RF(w.getX(), w.getY() + lineH * (float)i, w.getWidth(), lineH),
+                           juce::Justification::centred, false);
+            }
+        });
+    out["Glide_sw_ON.png"] =
+        lit(R(755, 318, 47, 65), [](juce::Graphics& g) { drawToggle(g, magToggle, magScale, true); });
+    out["Phase_reverse.png"] =
+        lit(R(79, 1115, 38, 54), [](juce::Graphics& g) { drawToggle(g, phaseToggle, phaseScale, true); });
+    out["phase_reverse_reflect.png"] =
+        lit(R(65, 1168, 72, 55),
+            [](juce::Graphics& g)
+            {
+                glow(g, phaseJewel, 34.0f, 17.0f, juce::Colour(0xffff8a1f), 0.6f);
+                drawJewel(g, phaseJewel, 6.0f, juce::Colour(0xffff8a1f), true);
+            });
 
     const R stopBounds(642, 1399, 107, 70), playBounds(778, 1395, 166, 74);
     out["mask_stop.png"] = keyMask(stopBounds, stopKey);
     out["Play_mask.png"] = keyMask(playBounds, playKey);
-    out["stop_button.png"] = pictureOver(base, stopBounds, juce::Image::ARGB, [](juce::Graphics& g) {
-        drawTransportKey(g, stopKey, TransportSymbol::stop, true);
-    });
-    out["Play_button.png"] = pictureOver(base, playBounds, juce::Image::ARGB, [](juce::Graphics& g) {
-        drawTransportKey(g, playKey, TransportSymbol::play, true);
-    });
+    out["stop_button.png"] =
+        pictureOver(base, stopBounds, juce::Image::ARGB,
+                    [](juce::Graphics& g) { drawTransportKey(g, stopKey, TransportSymbol::stop, true); });
+    out["Play_button.png"] =
+        pictureOver(base, playBounds, juce::Image::ARGB,
+                    [](juce::Graphics& g) { drawTransportKey(g, playKey, TransportSymbol::play, true); });
 
     out["Lid_on.png"] = pictureAlone(lidOnBounds, paintClosedLid);
     out["lid_off.png"] = pictureAlone(lidOffBounds, paintOpenLid);

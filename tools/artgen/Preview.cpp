@@ -10,11 +10,11 @@ namespace
 {
 struct State
 {
-    float knobs;         // proportional position of every knob
+    float knobs; // proportional position of every knob
     bool lidOpen;
-    bool lit;            // every light and switch on, transport stopped
+    bool lit; // every light and switch on, transport stopped
     int vuFrame, reelFrame;
-    bool highlight;      // side button under the mouse
+    bool highlight; // side button under the mouse
 };
 
 enum class Rule
@@ -27,7 +27,7 @@ enum class Rule
 
 int frameFor(float p, Rule rule)
 {
-    int f = (int) std::ceil((rule == Rule::reversed ? 1.0f - p : p) * 99.0f);
+    int f = (int)std::ceil((rule == Rule::reversed ? 1.0f - p : p) * 99.0f);
     if (f == 50 && rule == Rule::centre51)
         f = 51;
     if (f == 50 && rule == Rule::centre49)
@@ -50,7 +50,8 @@ public:
     void masked(const char* file, const char* mask, juce::Rectangle<int> at)
     {
         juce::Graphics::ScopedSaveState save(g);
-        g.reduceClipRegion(pictures.at(mask), juce::AffineTransform::translation((float) at.getX(), (float) at.getY()));
+        g.reduceClipRegion(pictures.at(mask),
+                           juce::AffineTransform::translation((float)at.getX(), (float)at.getY()));
         g.drawImageAt(pictures.at(file), at.getX(), at.getY());
     }
 
@@ -63,9 +64,9 @@ public:
         juce::Graphics::ScopedSaveState save(g);
         if (place.mask != nullptr)
             g.reduceClipRegion(pictures.at(place.mask),
-                               juce::AffineTransform::translation((float) b.getX(), (float) b.getY()));
-        g.drawImage(pictures.at(file), b.getX(), b.getY(), b.getWidth(), b.getHeight(), src.getX(), src.getY(),
-                    src.getWidth(), src.getHeight());
+                               juce::AffineTransform::translation((float)b.getX(), (float)b.getY()));
+        g.drawImage(pictures.at(file), b.getX(), b.getY(), b.getWidth(), b.getHeight(), src.getX(),
+                    src.getY(), src.getWidth(), src.getHeight());
     }
 
 private:
@@ -90,7 +91,8 @@ juce::Image mainView(const PictureSet& pictures, const State& s)
     {
         c.image("Speaker_onVU.png");
         c.image("Glide_sw_ON.png");
-        c.masked("stop_button.png", "mask_stop.png", pictureInfo("stop_button.png").placements.front().bounds);
+        c.masked("stop_button.png", "mask_stop.png",
+                 pictureInfo("stop_button.png").placements.front().bounds);
         c.image("phase_reverse_reflect.png");
         c.image("Magne_on.png");
         c.image("Chewlight.png");
@@ -98,7 +100,8 @@ juce::Image mainView(const PictureSet& pictures, const State& s)
         c.image("Bendlight.png");
     }
     else
-        c.masked("Play_button.png", "Play_mask.png", pictureInfo("Play_button.png").placements.front().bounds);
+        c.masked("Play_button.png", "Play_mask.png",
+                 pictureInfo("Play_button.png").placements.front().bounds);
     c.tile("VU_square.png", s.vuFrame);
     c.tile("Motor1_square.png", 99 - s.reelFrame);
     c.tile("Motor2_square.png", 99 - s.reelFrame);
@@ -147,7 +150,7 @@ juce::Image sideView(const PictureSet& pictures, float p, bool mism)
 juce::Image renderPreview(const PictureSet& pictures)
 {
     constexpr float scale = 0.4f;
-    const int w = (int) (editorWidth * scale), h = (int) (editorHeight * scale), caption = 26;
+    const int w = (int)(editorWidth * scale), h = (int)(editorHeight * scale), caption = 26;
     juce::Image preview(juce::Image::RGB, w * 3, (h + caption) * 2, true);
     juce::Graphics g(preview);
     g.fillAll(juce::Colour(0xff101010));
@@ -161,7 +164,8 @@ juce::Image renderPreview(const PictureSet& pictures)
         {mainView(pictures, {0.0f, false, false, 0, 99, false}), "lid closed, knobs at minimum, playing"},
         {mainView(pictures, {0.5f, true, true, vuFrameForLevel(0.0f), 40, true}),
          "lid open, knobs centred, lights and switches on, stopped, meter at 0 dB"},
-        {mainView(pictures, {1.0f, true, false, 99, 70, false}), "lid open, knobs at maximum, meter at +8 dB"},
+        {mainView(pictures, {1.0f, true, false, 99, 70, false}),
+         "lid open, knobs at maximum, meter at +8 dB"},
         {sideView(pictures, 0.0f, false), "side panel, knobs at minimum, standard stereo"},
         {sideView(pictures, 0.5f, true), "side panel, knobs around the middle, mismatched stereo"},
         {sideView(pictures, 1.0f, true), "side panel, knobs at maximum"},
@@ -173,7 +177,8 @@ juce::Image renderPreview(const PictureSet& pictures)
         g.drawImage(panels[i].view, x, y, w, h, 0, 0, editorWidth, editorHeight);
         g.setColour(juce::Colour(0xffd8d2c4));
         g.setFont(inter(Weight::medium, 13.0f));
-        g.drawText(panels[i].caption, x + 8, y + h + 2, w - 16, caption - 4, juce::Justification::centredLeft, true);
+        g.drawText(panels[i].caption, x + 8, y + h + 2, w - 16, caption - 4, juce::Justification::centredLeft,
+                   true);
     }
     return preview;
 }

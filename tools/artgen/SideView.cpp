@@ -37,7 +37,7 @@ const SideKnob sideKnobs[] = {
 KnobSpec sideSpec(const SideKnob& k)
 {
     KnobSpec s;
-    s.centre = {(float) k.bounds.getX() + (float) k.bounds.getWidth() * 0.5f, (float) k.bounds.getY() + 50.0f};
+    s.centre = {(float)k.bounds.getX() + (float)k.bounds.getWidth() * 0.5f, (float)k.bounds.getY() + 50.0f};
     s.skirt = 24.0f;
     s.cap = k.cap;
     s.tickInner = 29.0f;
@@ -62,13 +62,15 @@ void paintControlPlate(juce::Graphics& g)
         drawScrew(g, p, 5.0f, p.x * 0.004f);
 
     const auto cream = colours::cream;
-    printText(g, "ADVANCED CHEW CONTROLS", RF(130.0f, 50.0f, 600.0f, 28.0f), inter(Weight::extraBold, 22.0f, 0.25f),
-              cream, juce::Justification::centredLeft);
-    printText(g, "modulation of the chew: speed, randomness, stereo and amplitude", RF(132.0f, 80.0f, 700.0f, 16.0f),
-              inter(Weight::medium, 11.5f, 0.06f), cream.withAlpha(0.55f), juce::Justification::centredLeft);
+    printText(g, "ADVANCED CHEW CONTROLS", RF(130.0f, 50.0f, 600.0f, 28.0f),
+              inter(Weight::extraBold, 22.0f, 0.25f), cream, juce::Justification::centredLeft);
+    printText(g, "modulation of the chew: speed, randomness, stereo and amplitude",
+              RF(132.0f, 80.0f, 700.0f, 16.0f), inter(Weight::medium, 11.5f, 0.06f), cream.withAlpha(0.55f),
+              juce::Justification::centredLeft);
 
     const auto heading = inter(Weight::bold, 11.0f, 0.35f);
-    bracketHeading(g, 486.0f, 925.0f, 108.0f, "RANDOMNESS", heading, cream.withAlpha(0.5f), colours::amber.withAlpha(0.9f));
+    bracketHeading(g, 486.0f, 925.0f, 108.0f, "RANDOMNESS", heading, cream.withAlpha(0.5f),
+                   colours::amber.withAlpha(0.9f));
     bracketHeading(g, 1231.0f, 1509.0f, 108.0f, "AMPLITUDE MODULATION", heading, cream.withAlpha(0.5f),
                    colours::amber.withAlpha(0.9f));
 
@@ -103,19 +105,19 @@ void paintControlPlate(juce::Graphics& g)
 
 void paintSidePanel(juce::Graphics& g)
 {
-    const RF side(0.0f, (float) sideTop, (float) editorWidth, (float) (editorHeight - sideTop) - 40.0f);
-    stamp(g, makeWood(editorWidth, (int) side.getHeight(), true, 77), 0, sideTop);
+    const RF side(0.0f, (float)sideTop, (float)editorWidth, (float)(editorHeight - sideTop) - 40.0f);
+    stamp(g, makeWood(editorWidth, (int)side.getHeight(), true, 77), 0, sideTop);
     juce::ColourGradient sheen(juce::Colour(0x30ffe0b8), 0, side.getY(), juce::Colour(0x40000000), 0,
                                side.getBottom(), false);
     g.setGradientFill(sheen);
     g.fillRect(side);
     // Floor below the machine.
     juce::ColourGradient floor(juce::Colour(0xff141210), 0, side.getBottom(), juce::Colour(0xff050505), 0,
-                               (float) editorHeight, false);
+                               (float)editorHeight, false);
     g.setGradientFill(floor);
-    g.fillRect(RF(0.0f, side.getBottom(), (float) editorWidth, (float) editorHeight - side.getBottom()));
+    g.fillRect(RF(0.0f, side.getBottom(), (float)editorWidth, (float)editorHeight - side.getBottom()));
     // Chrome trim along the top edge of the side panel.
-    const RF trim(0.0f, (float) sideTop, (float) editorWidth, 9.0f);
+    const RF trim(0.0f, (float)sideTop, (float)editorWidth, 9.0f);
     g.setGradientFill(chromeGradient(trim));
     g.fillRect(trim);
 
@@ -129,20 +131,25 @@ void paintSidePanel(juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState save(g);
         g.reduceClipRegion(platePath);
-        stamp(g, makeSurface((int) plate.getWidth(), (int) plate.getHeight(),
-                             {juce::Colour(0xffc9c7c0), 5.0f, 18.0f, 16.0f, 81}),
-              (int) plate.getX(), (int) plate.getY());
+        stamp(g,
+              makeSurface((int)plate.getWidth(), (int)plate.getHeight(),
+                          {juce::Colour(0xffc9c7c0), 5.0f, 18.0f, 16.0f, 81}),
+              (int)plate.getX(), (int)plate.getY());
     }
     bevel(g, platePath, 2.0f, 0.5f, 0.5f);
     const auto ink = juce::Colour(0xff1f1c18);
     g.setColour(ink);
     g.setFont(inter(Weight::extraBold, 38.0f, 0.3f));
-    g.drawText("SKRIMBLE", plate.withHeight(70.0f).translated(0.0f, 6.0f), juce::Justification::centred, false);
+    g.drawText("SKRIMBLE", plate.withHeight(70.0f).translated(0.0f, 6.0f), juce::Justification::centred,
+               false);
     g.setFont(inter(Weight::semiBold, 11.0f, 0.3f));
     g.drawText(utf8("MODEL SK-1   \xc2\xb7   SERIAL 04170   \xc2\xb7   QUORVANE"),
-               RF(plate.getX(), plate.getY() + 76.0f, plate.getWidth(), 16.0f), juce::Justification::centred, false);
-    for (P p : {P(plate.getX() + 14.0f, plate.getY() + 14.0f), P(plate.getRight() - 14.0f, plate.getY() + 14.0f),
-                P(plate.getX() + 14.0f, plate.getBottom() - 14.0f), P(plate.getRight() - 14.0f, plate.getBottom() - 14.0f)})
+               RF(plate.getX(), plate.getY() + 76.0f, plate.getWidth(), 16.0f), juce::Justification::centred,
+               false);
+    for (P p :
+         {P(plate.getX() + 14.0f, plate.getY() + 14.0f), P(plate.getRight() - 14.0f, plate.getY() + 14.0f),
+          P(plate.getX() + 14.0f, plate.getBottom() - 14.0f),
+          P(plate.getRight() - 14.0f, plate.getBottom() - 14.0f)})
         drawScrew(g, p, 4.0f, p.x * 0.02f);
 
     // Connector plate with the line sockets.
@@ -160,10 +167,10 @@ void paintSidePanel(juce::Graphics& g)
     for (int col = 0; col < 4; ++col)
         for (int row = 0; row < 2; ++row)
         {
-            const P c(conn.getX() + 45.0f + (float) col * 80.0f, conn.getY() + 70.0f + (float) row * 70.0f);
+            const P c(conn.getX() + 45.0f + (float)col * 80.0f, conn.getY() + 70.0f + (float)row * 70.0f);
             auto ring = circle(c, 20.0f);
-            juce::ColourGradient gold(juce::Colour(0xfff3dc9a), c.x - 14.0f, c.y - 14.0f, juce::Colour(0xff7c6630),
-                                      c.x + 14.0f, c.y + 14.0f, false);
+            juce::ColourGradient gold(juce::Colour(0xfff3dc9a), c.x - 14.0f, c.y - 14.0f,
+                                      juce::Colour(0xff7c6630), c.x + 14.0f, c.y + 14.0f, false);
             dropShadow(g, ring, {2.0f, 2.0f}, 3.0f, 0.6f);
             g.setGradientFill(gold);
             g.fillPath(ring);
@@ -174,8 +181,10 @@ void paintSidePanel(juce::Graphics& g)
             g.setColour(juce::Colour(0xffd9c58a));
             g.fillPath(circle(c, 2.0f));
         }
-    printText(g, "L", RF(conn.getX() + 8.0f, conn.getY() + 64.0f, 14.0f, 12.0f), label, colours::cream.withAlpha(0.7f));
-    printText(g, "R", RF(conn.getX() + 8.0f, conn.getY() + 134.0f, 14.0f, 12.0f), label, colours::cream.withAlpha(0.7f));
+    printText(g, "L", RF(conn.getX() + 8.0f, conn.getY() + 64.0f, 14.0f, 12.0f), label,
+              colours::cream.withAlpha(0.7f));
+    printText(g, "R", RF(conn.getX() + 8.0f, conn.getY() + 134.0f, 14.0f, 12.0f), label,
+              colours::cream.withAlpha(0.7f));
 
     // Rubber feet.
     for (float x : {150.0f, 1450.0f})
@@ -200,35 +209,43 @@ juce::Image paintSideBase()
 
 juce::Image backArrow()
 {
-    return pictureAlone(backBounds, [](juce::Graphics& g) {
-        const auto b = backBounds.toFloat().reduced(3.0f);
-        g.setColour(juce::Colour(0xcc000000));
-        g.fillRoundedRectangle(b, 12.0f);
-        g.setColour(colours::cream);
-        g.drawRoundedRectangle(b.reduced(1.0f), 11.0f, 2.0f);
-        // Arrow pointing left, back to the top view.
-        const P c(b.getCentreX(), b.getY() + 38.0f);
-        juce::Path arrow;
-        arrow.startNewSubPath(c.x + 16.0f, c.y);
-        arrow.lineTo(c.x - 14.0f, c.y);
-        arrow.startNewSubPath(c.x - 2.0f, c.y - 13.0f);
-        arrow.lineTo(c.x - 15.0f, c.y);
-        arrow.lineTo(c.x - 2.0f, c.y + 13.0f);
-        g.strokePath(arrow, juce::PathStrokeType(5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        const auto font = inter(Weight::extraBold, 13.0f, 0.2f);
-        g.setFont(font);
-        g.drawText("TOP", RF(b.getX(), b.getY() + 62.0f, b.getWidth(), 16.0f), juce::Justification::centred, false);
-        g.drawText("VIEW", RF(b.getX(), b.getY() + 78.0f, b.getWidth(), 16.0f), juce::Justification::centred, false);
-    });
+    return pictureAlone(backBounds,
+                        [](juce::Graphics& g)
+                        {
+                            const auto b = backBounds.toFloat().reduced(3.0f);
+                            g.setColour(juce::Colour(0xcc000000));
+                            g.fillRoundedRectangle(b, 12.0f);
+                            g.setColour(colours::cream);
+                            g.drawRoundedRectangle(b.reduced(1.0f), 11.0f, 2.0f);
+                            // Arrow pointing left, back to the top view.
+                            const P c(b.getCentreX(), b.getY() + 38.0f);
+                            juce::Path arrow;
+                            arrow.startNewSubPath(c.x + 16.0f, c.y);
+                            arrow.lineTo(c.x - 14.0f, c.y);
+                            arrow.startNewSubPath(c.x - 2.0f, c.y - 13.0f);
+                            arrow.lineTo(c.x - 15.0f, c.y);
+                            arrow.lineTo(c.x - 2.0f, c.y + 13.0f);
+                            g.strokePath(arrow, juce::PathStrokeType(5.0f, juce::PathStrokeType::curved,
+                                                                     juce::PathStrokeType::rounded));
+                            const auto font = inter(Weight::extraBold, 13.0f, 0.2f);
+                            g.setFont(font);
+                            g.drawText("TOP", RF(b.getX(), b.getY() + 62.0f, b.getWidth(), 16.0f),
+                                       juce::Justification::centred, false);
+                            g.drawText("VIEW", RF(b.getX(), b.getY() + 78.0f, b.getWidth(), 16.0f),
+                                       juce::Justification::centred, false);
+                        });
 }
 
 juce::Image sideMask(R bounds)
 {
-    return pictureAlone(bounds, [bounds](juce::Graphics& g) {
-        g.setColour(juce::Colours::white);
-        g.fillPath(circle({(float) bounds.getX() + (float) bounds.getWidth() * 0.5f, (float) bounds.getY() + 50.0f},
-                          maskRadius));
-    });
+    return pictureAlone(bounds,
+                        [bounds](juce::Graphics& g)
+                        {
+                            g.setColour(juce::Colours::white);
+                            g.fillPath(circle({(float)bounds.getX() + (float)bounds.getWidth() * 0.5f,
+                                               (float)bounds.getY() + 50.0f},
+                                              maskRadius));
+                        });
 }
 } // namespace
 
@@ -236,11 +253,12 @@ void renderSideView(PictureSet& out)
 {
     const auto base = paintSideBase();
 
-    auto sheet = [&](const SideKnob& k) {
+    auto sheet = [&](const SideKnob& k)
+    {
         const auto spec = sideSpec(k);
-        return sheetFromTiles(base, k.bounds, [spec](juce::Graphics& g, int frame) {
-            drawKnob(g, spec, positionOfFrame(frame, noCentre));
-        });
+        return sheetFromTiles(base, k.bounds,
+                              [spec](juce::Graphics& g, int frame)
+                              { drawKnob(g, spec, positionOfFrame(frame, noCentre)); });
     };
     // Shared sheets are drawn at their unmasked place; the masked places cut out the knob.
     out["Red_square.png"] = sheet(sideKnobs[0]);
@@ -250,11 +268,13 @@ void renderSideView(PictureSet& out)
     out["rand_depth_mask.png"] = sideMask(depthBounds);
     out["green_maskmodulation.png"] = sideMask(amDepthBounds);
 
-    out["Mismstereo.png"] = pictureOver(base, mismBounds, juce::Image::ARGB, [](juce::Graphics& g) {
-        drawToggle(g, mismToggle, 1.0f, true);
-        glow(g, mismJewel, 13.0f, 13.0f, juce::Colour(0xffffa030), 0.35f);
-        drawJewel(g, mismJewel, 4.0f, juce::Colour(0xffffa030), true);
-    });
+    out["Mismstereo.png"] = pictureOver(base, mismBounds, juce::Image::ARGB,
+                                        [](juce::Graphics& g)
+                                        {
+                                            drawToggle(g, mismToggle, 1.0f, true);
+                                            glow(g, mismJewel, 13.0f, 13.0f, juce::Colour(0xffffa030), 0.35f);
+                                            drawJewel(g, mismJewel, 4.0f, juce::Colour(0xffffa030), true);
+                                        });
     out["Back_to_main.png"] = backArrow();
 
     juce::Image background = base.createCopy();

@@ -14,11 +14,14 @@ struct Noise
     float next()
     {
         state = state * 1664525u + 1013904223u;
-        return (float) ((double) state / 2147483648.0 - 1.0);
+        return (float)((double)state / 2147483648.0 - 1.0);
     }
 };
 
-double midiToHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double midiToHz(int note)
+{
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 // A band-limited-enough sawtooth: a few harmonics are plenty for a demo pad.
 double saw(double phase, int harmonics)
@@ -45,8 +48,8 @@ void synthesise(juce::AudioBuffer<float>& out, double rate, int bars)
     {
         const double t = i / rate;
         const double beatPos = t / beat;
-        const int beatIndex = (int) beatPos;
-        const double inBeat = (beatPos - beatIndex) * beat;          // seconds into the beat
+        const int beatIndex = (int)beatPos;
+        const double inBeat = (beatPos - beatIndex) * beat; // seconds into the beat
         const double inEighth = std::fmod(beatPos * 2.0, 1.0) * beat * 0.5;
         const int bar = (beatIndex / 4) % 4;
         const int beatInBar = beatIndex % 4;
@@ -66,9 +69,9 @@ void synthesise(juce::AudioBuffer<float>& out, double rate, int bars)
         const double hat = (n - hatState) * std::exp(-inEighth * 60.0);
 
         // Bass: root on every eighth, low-passed saw.
-        const double bassHz = midiToHz(roots[bar] + (((int) (beatPos * 2.0)) % 4 == 3 ? 12 : 0));
+        const double bassHz = midiToHz(roots[bar] + (((int)(beatPos * 2.0)) % 4 == 3 ? 12 : 0));
         const double bassRaw = saw(std::fmod(t * bassHz, 1.0), 6) * std::exp(-inEighth * 4.0);
-        bassLp += 0.08f * ((float) bassRaw - bassLp);
+        bassLp += 0.08f * ((float)bassRaw - bassLp);
 
         // Chord pad, slowly swelling in each bar.
         double pad = 0.0;
@@ -83,8 +86,8 @@ void synthesise(juce::AudioBuffer<float>& out, double rate, int bars)
         const double left = 0.8 * kick + 0.35 * snare + 0.10 * hat + 0.45 * bassLp + pad;
         const double right = 0.8 * kick + 0.35 * snare + 0.14 * hat + 0.45 * bassLp + pad * 0.9;
         const double fade = juce::jmin(1.0, (total - i) / (0.05 * rate));
-        out.setSample(0, i, (float) (0.7 * left * fade));
-        out.setSample(1, i, (float) (0.7 * right * fade));
+        out.setSample(0, i, (float)(0.7 * left * fade));
+        out.setSample(1, i, (float)(0.7 * right * fade));
     }
     juce::ignoreUnused(bars);
 }
@@ -118,7 +121,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const int samples = (int) std::lround(bars * 4 * (60.0 / 96.0) * rate);
+    const int samples = (int)std::lround(bars * 4 * (60.0 / 96.0) * rate);
     juce::AudioBuffer<float> clip(2, samples);
     synthesise(clip, rate, bars);
 

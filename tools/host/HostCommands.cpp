@@ -89,7 +89,10 @@ juce::var parameterInfo(int index, juce::AudioProcessorParameter& shown, juce::A
     return juce::var(object);
 }
 
-void printJson(const juce::var& value) { std::cout << juce::JSON::toString(value, true).toStdString() << std::endl; }
+void printJson(const juce::var& value)
+{
+    std::cout << juce::JSON::toString(value, true).toStdString() << std::endl;
+}
 
 void applyParameterSettings(const CommandLine& cmd, LoadedPlugin& plugin)
 {
@@ -100,8 +103,9 @@ void applyParameterSettings(const CommandLine& cmd, LoadedPlugin& plugin)
         const auto id = setting.upToFirstOccurrenceOf("=", false, false).trim();
         const auto plain = parseNumber(setting.fromFirstOccurrenceOf("=", false, false), "value of " + id);
         auto& target = plugin.parameterById(id);
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(asProduct(*plugin.reference).parameters->getParameter(id));
-        const float normalised = ranged->convertTo0to1((float) plain);
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(
+            asProduct(*plugin.reference).parameters->getParameter(id));
+        const float normalised = ranged->convertTo0to1((float)plain);
         target.beginChangeGesture();
         target.setValueNotifyingHost(normalised);
         target.endChangeGesture();
@@ -124,7 +128,7 @@ void restoreStateFile(const CommandLine& cmd, juce::AudioProcessor& processor)
     juce::MemoryBlock blob;
     if (!existingFile(cmd.get("--state-in"), "state file").loadFileAsData(blob))
         throw HostError("cannot read state file \"" + cmd.get("--state-in").toStdString() + "\"");
-    processor.setStateInformation(blob.getData(), (int) blob.getSize());
+    processor.setStateInformation(blob.getData(), (int)blob.getSize());
 }
 } // namespace
 
@@ -148,9 +152,9 @@ int CommandLine::getInt(const juce::String& name, int fallback, int minimum, int
         return fallback;
     const auto value = parseNumber(get(name), name);
     if (value != std::floor(value) || value < minimum || value > maximum)
-        throw HostError(name.toStdString() + " must be a whole number from " + std::to_string(minimum) + " to "
-                        + std::to_string(maximum));
-    return (int) value;
+        throw HostError(name.toStdString() + " must be a whole number from " + std::to_string(minimum) +
+                        " to " + std::to_string(maximum));
+    return (int)value;
 }
 
 double CommandLine::getDouble(const juce::String& name, double fallback, double minimum, double maximum) const
@@ -273,8 +277,9 @@ void applyPresetOptions(const CommandLine& cmd, LoadedPlugin& plugin)
         const bool loaded = manager.loadPreset(file);
         notifier.inform = previous;
         if (!loaded)
-            throw HostError(failure.isNotEmpty() ? failure.toStdString()
-                                                 : "cannot load preset \"" + file.getFullPathName().toStdString() + "\"");
+            throw HostError(failure.isNotEmpty()
+                                ? failure.toStdString()
+                                : "cannot load preset \"" + file.getFullPathName().toStdString() + "\"");
     }
 
     // A hosted instance takes the preset's values parameter by parameter.
@@ -339,7 +344,8 @@ int runRender(const CommandLine& cmd)
     if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0)
         throw HostError("cannot read audio file \"" + cmd.positional[0].toStdString() + "\"");
     const double rate = reader->sampleRate;
-    const auto totalSamples = (int) std::min<juce::int64>(reader->lengthInSamples, std::numeric_limits<int>::max() / 2);
+    const auto totalSamples =
+        (int)std::min<juce::int64>(reader->lengthInSamples, std::numeric_limits<int>::max() / 2);
 
     auto plugin = loadPlugin(cmd, rate, block);
     auto& processor = plugin.processor != nullptr ? *plugin.processor : *plugin.reference;
@@ -349,7 +355,7 @@ int runRender(const CommandLine& cmd)
     applyParameterSettings(cmd, plugin);
     prepare(plugin, processor, rate, block);
 
-    juce::AudioBuffer<float> input((int) reader->numChannels, totalSamples);
+    juce::AudioBuffer<float> input((int)reader->numChannels, totalSamples);
     reader->read(&input, 0, totalSamples, 0, true, true);
     juce::AudioBuffer<float> output(layout.outputs, totalSamples);
     juce::AudioBuffer<float> buffer(juce::jmax(layout.inputs, layout.outputs), block);
@@ -377,7 +383,8 @@ int runRender(const CommandLine& cmd)
     {
         juce::MemoryBlock blob;
         processor.getStateInformation(blob);
-        const juce::File stateFile = juce::File::getCurrentWorkingDirectory().getChildFile(cmd.get("--state-out"));
+        const juce::File stateFile =
+            juce::File::getCurrentWorkingDirectory().getChildFile(cmd.get("--state-out"));
         if (!stateFile.replaceWithData(blob.getData(), blob.getSize()))
             throw HostError("cannot write state file \"" + cmd.get("--state-out").toStdString() + "\"");
     }
@@ -389,7 +396,7 @@ int runRender(const CommandLine& cmd)
         throw HostError("cannot write \"" + cmd.positional[1].toStdString() + "\"");
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), rate, (unsigned int) layout.outputs, 32, {}, 0));
+        wav.createWriterFor(stream.get(), rate, (unsigned int)layout.outputs, 32, {}, 0));
     if (writer == nullptr)
         throw HostError("cannot write \"" + cmd.positional[1].toStdString() + "\"");
     stream.release(); // the writer owns the stream now

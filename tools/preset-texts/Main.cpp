@@ -13,12 +13,30 @@ namespace
 {
 // Parameter order of the two preset forms. The older form also carries "WARP", a control of
 // earlier versions that no longer exists.
-const char* const olderOrder[] = {ParamIDs::azimuth, ParamIDs::bias,     ParamIDs::chew,    ParamIDs::drive,
-                                  ParamIDs::drops,   ParamIDs::hp,       ParamIDs::input,   ParamIDs::lp,
-                                  ParamIDs::magnetosis, ParamIDs::mix,   ParamIDs::output,  ParamIDs::phase,
-                                  ParamIDs::shift,   ParamIDs::speaker,  ParamIDs::stop,    ParamIDs::tone,
-                                  "WARP",            ParamIDs::amDepth,  ParamIDs::amRate,  ParamIDs::depth,
-                                  ParamIDs::randDepth, ParamIDs::randFreq, ParamIDs::randHold, ParamIDs::speed,
+const char* const olderOrder[] = {ParamIDs::azimuth,
+                                  ParamIDs::bias,
+                                  ParamIDs::chew,
+                                  ParamIDs::drive,
+                                  ParamIDs::drops,
+                                  ParamIDs::hp,
+                                  ParamIDs::input,
+                                  ParamIDs::lp,
+                                  ParamIDs::magnetosis,
+                                  ParamIDs::mix,
+                                  ParamIDs::output,
+                                  ParamIDs::phase,
+                                  ParamIDs::shift,
+                                  ParamIDs::speaker,
+                                  ParamIDs::stop,
+                                  ParamIDs::tone,
+                                  "WARP",
+                                  ParamIDs::amDepth,
+                                  ParamIDs::amRate,
+                                  ParamIDs::depth,
+                                  ParamIDs::randDepth,
+                                  ParamIDs::randFreq,
+                                  ParamIDs::randHold,
+                                  ParamIDs::speed,
                                   ParamIDs::stereo};
 
 struct Design
@@ -36,7 +54,8 @@ struct Design
 // The factory presets in the product's list order.
 const Design designs[] = {
     {"Default", "Default", "0.1.3", "1", "0",
-     "AZIMUTH=32.42 BIAS==13.6 CHEW=65 DRIVE==69.22999572753906 DROPS=0 HP=122.3 INPUT=0 LP=14475.5 MAGNETOSIS=0 MIX=100 "
+     "AZIMUTH=32.42 BIAS==13.6 CHEW=65 DRIVE==69.22999572753906 DROPS=0 HP=122.3 INPUT=0 LP=14475.5 "
+     "MAGNETOSIS=0 MIX=100 "
      "OUTPUT=3.37 PHASE=0 SHIFT=0 SPEAKER=0 STOP=0 TONE==1.490116119384766e-6 WARP=41 AMDEPTH=75 AMRATE=0.03 "
      "DEPTH=60 RANDDEPTH=75 RANDFREQ=21.9 RANDHOLD=175 SPEED==0.17 STEREO=-"},
     {"Born in 91", "Born in 91", "0.1.2", "0", nullptr,
@@ -51,7 +70,8 @@ const Design designs[] = {
     // The small built-in amplifier of a portable cassette player.
     {"Cassette amp", "Cassette amp", "0.1.2", "0", nullptr,
      "AZIMUTH=-8.6 BIAS=35 CHEW=30 DRIVE=62.8 DROPS=3.5 HP=160 INPUT=2.5 LP=8200 MAGNETOSIS=0 MIX=100 "
-     "OUTPUT=-1.8 PHASE=0 SHIFT=0 SPEAKER=1 STOP=0 TONE=-18 WARP=25 AMDEPTH=20 AMRATE=0.6 DEPTH=35 RANDDEPTH=40 "
+     "OUTPUT=-1.8 PHASE=0 SHIFT=0 SPEAKER=1 STOP=0 TONE=-18 WARP=25 AMDEPTH=20 AMRATE=0.6 DEPTH=35 "
+     "RANDDEPTH=40 "
      "RANDFREQ=25 RANDHOLD=400 SPEED=0.45 STEREO=1"},
     // Barely touched: a clean machine to start from.
     {"Clean start", "Clean start", "0.1.2", "0", nullptr,
@@ -66,12 +86,14 @@ const Design designs[] = {
     // Strong magnetisation, a wrong bias and a skewed head.
     {"Deviant Magnets", "Deviant magnets", "0.1.2", "0", nullptr,
      "AZIMUTH=-41.3 BIAS=82.5 CHEW=40 DRIVE=86.7 DROPS=6.2 HP=75 INPUT=1.5 LP=13200 MAGNETOSIS=1 MIX=100 "
-     "OUTPUT=-3.2 PHASE=0 SHIFT=0 SPEAKER=0 STOP=0 TONE=8 WARP=35 AMDEPTH=30 AMRATE=0.25 DEPTH=50 RANDDEPTH=55 "
+     "OUTPUT=-3.2 PHASE=0 SHIFT=0 SPEAKER=0 STOP=0 TONE=8 WARP=35 AMDEPTH=30 AMRATE=0.25 DEPTH=50 "
+     "RANDDEPTH=55 "
      "RANDFREQ=30 RANDHOLD=600 SPEED=0.3 STEREO=1"},
     // Two mismatched machines, left and right, blended with the dry signal.
     {"Double trouble", "Double trouble", "0.1.2", "0", nullptr,
      "AZIMUTH=48.6 BIAS=45 CHEW=55 DRIVE=58.3 DROPS=8.4 HP=95 INPUT=0 LP=14000 MAGNETOSIS=0 MIX=62 OUTPUT=1 "
-     "PHASE=1 SHIFT=0 SPEAKER=0 STOP=0 TONE=0 WARP=50 AMDEPTH=40 AMRATE=0.8 DEPTH=70 RANDDEPTH=65 RANDFREQ=35 "
+     "PHASE=1 SHIFT=0 SPEAKER=0 STOP=0 TONE=0 WARP=50 AMDEPTH=40 AMRATE=0.8 DEPTH=70 RANDDEPTH=65 "
+     "RANDFREQ=35 "
      "RANDHOLD=250 SPEED=0.65 STEREO=1"},
     // Warm, rounded and gently wobbling.
     {"Good old days", "Good old days", "0.1.3", "1", nullptr,
@@ -81,7 +103,8 @@ const Design designs[] = {
     // Overbiased tape that smears and forgets.
     {"Memory bias", "Memory bias", "0.1.2", "0", nullptr,
      "AZIMUTH=-15 BIAS=88.5 CHEW=46 DRIVE=64.1 DROPS=11.3 HP=85 INPUT=0 LP=10400 MAGNETOSIS=0 MIX=100 "
-     "OUTPUT=1.2 PHASE=0 SHIFT=0 SPEAKER=0 STOP=0 TONE=-10 WARP=45 AMDEPTH=35 AMRATE=0.4 DEPTH=55 RANDDEPTH=60 "
+     "OUTPUT=1.2 PHASE=0 SHIFT=0 SPEAKER=0 STOP=0 TONE=-10 WARP=45 AMDEPTH=35 AMRATE=0.4 DEPTH=55 "
+     "RANDDEPTH=60 "
      "RANDFREQ=28 RANDHOLD=500 SPEED=0.22 STEREO=1"},
     // Dark and slow, for late-night keys and vocals.
     {"Midnight Poet", "Midnight Poet", "0.1.3", "1", "0",
@@ -101,7 +124,8 @@ const Design designs[] = {
     // Narrow band, hard drive and a small speaker: a distant broadcast.
     {"Radio tower", "Radio tower", "0.1.2", "0", nullptr,
      "AZIMUTH=-30.5 BIAS=25 CHEW=38 DRIVE=82.4 DROPS=9.7 HP=620 INPUT=3 LP=3600 MAGNETOSIS=0 MIX=100 "
-     "OUTPUT=-2.5 PHASE=0 SHIFT=0 SPEAKER=1 STOP=0 TONE=25 WARP=30 AMDEPTH=60 AMRATE=0.9 DEPTH=45 RANDDEPTH=70 "
+     "OUTPUT=-2.5 PHASE=0 SHIFT=0 SPEAKER=1 STOP=0 TONE=25 WARP=30 AMDEPTH=60 AMRATE=0.9 DEPTH=45 "
+     "RANDDEPTH=70 "
      "RANDFREQ=52 RANDHOLD=220 SPEED=0.5 STEREO=0"},
     // Tight low cut, bright and pushed: snares crack through.
     {"Snare focus", "Snare focus", "0.1.2", "0", nullptr,
@@ -116,7 +140,8 @@ const Design designs[] = {
     // Gentle chorus-like wobble that sits under synth pads and leads.
     {"Synth companion", "Synth companion", "0.9.0", "0", "0",
      "AMDEPTH=20 AMRATE=0.35 AZIMUTH=14.2 BIAS=42 CHEW=44 DEPTH=48 DRIVE=52.5 DROPS=0 HP=45 INPUT=0 LP=15500 "
-     "MAGNETOSIS=0 MIX=100 OUTPUT=0.6 PHASE=0 RANDDEPTH=35 RANDFREQ=22 RANDHOLD=600 SHIFT=0 SPEAKER=0 SPEED=0.35 "
+     "MAGNETOSIS=0 MIX=100 OUTPUT=0.6 PHASE=0 RANDDEPTH=35 RANDFREQ=22 RANDHOLD=600 SHIFT=0 SPEAKER=0 "
+     "SPEED=0.35 "
      "STEREO=1 STOP=0 TONE=5"},
     {"CHEWBACKY", "CHEWBACKY", "0.1.3", "1", "0",
      "AZIMUTH=18.3 BIAS=33 CHEW=92 DRIVE=70.5 DROPS=12 HP=100 INPUT=0 LP=11000 MAGNETOSIS=0 MIX=100 OUTPUT=1 "
@@ -134,7 +159,8 @@ const Design designs[] = {
      "RANDDEPTH=88 RANDFREQ=85.5 RANDHOLD=40 SPEED=0.9 STEREO=1"},
     // Drums under water: dull, swaying and pulsing.
     {"KIT WATERLOG", "KIT WATERLOG", "0.1.3", "1", "0",
-     "AZIMUTH=20 BIAS=55 CHEW=72 DRIVE=60 DROPS=5 HP=40 INPUT=0 LP=2400 MAGNETOSIS=0 MIX=100 OUTPUT=4 PHASE=0 "
+     "AZIMUTH=20 BIAS=55 CHEW=72 DRIVE=60 DROPS=5 HP=40 INPUT=0 LP=2400 MAGNETOSIS=0 MIX=100 OUTPUT=4 "
+     "PHASE=0 "
      "SHIFT=-0.2 SPEAKER=0 STOP=0 TONE=-35 WARP=60 AMDEPTH=60 AMRATE=3.8 DEPTH=76 RANDDEPTH=60 RANDFREQ=20 "
      "RANDHOLD=500 SPEED=0.7 STEREO=1"},
     // Hot input into hard drive, for aggressive starts.
@@ -178,20 +204,24 @@ const Design designs[] = {
      "SHIFT=-0.76 SPEAKER=0 SPEED=0.05 STEREO=1 STOP=0 TONE=-51.1"},
 };
 
-bool isOlderForm(const Design& d) { return juce::String(d.version) != "0.9.0"; }
+bool isOlderForm(const Design& d)
+{
+    return juce::String(d.version) != "0.9.0";
+}
 
 juce::StringPairArray parseValues(const Design& d)
 {
     juce::StringPairArray values;
     for (const auto& pair : juce::StringArray::fromTokens(d.values, " ", ""))
-        values.set(pair.upToFirstOccurrenceOf("=", false, false), pair.fromFirstOccurrenceOf("=", false, false));
+        values.set(pair.upToFirstOccurrenceOf("=", false, false),
+                   pair.fromFirstOccurrenceOf("=", false, false));
     return values;
 }
 
 juce::StringArray parameterOrder(const Design& d)
 {
     if (isOlderForm(d))
-        return juce::StringArray(olderOrder, (int) std::size(olderOrder));
+        return juce::StringArray(olderOrder, (int)std::size(olderOrder));
 
     juce::StringArray ids(ParamIDs::all, ParamIDs::count);
     ids.sort(false);
@@ -203,8 +233,8 @@ juce::StringArray parameterOrder(const Design& d)
 double heldValue(juce::AudioProcessorValueTreeState& parameters, const juce::String& id, double value)
 {
     if (auto* parameter = parameters.getParameter(id))
-        return (double) parameter->convertFrom0to1(parameter->convertTo0to1((float) value));
-    return (double) (float) value;
+        return (double)parameter->convertFrom0to1(parameter->convertTo0to1((float)value));
+    return (double)(float)value;
 }
 
 // The preset text, or an empty string after reporting a design error.
@@ -240,7 +270,8 @@ juce::String makeText(const Design& d, juce::AudioProcessorValueTreeState& param
         if (text.startsWith("="))
             param->setAttribute(StateIDs::paramValue, text.substring(1));
         else if (text != "-")
-            param->setAttribute(StateIDs::paramValue, juce::var(heldValue(parameters, id, text.getDoubleValue())).toString());
+            param->setAttribute(StateIDs::paramValue,
+                                juce::var(heldValue(parameters, id, text.getDoubleValue())).toString());
     }
 
     juce::XmlElement::TextFormat format;

@@ -32,26 +32,32 @@ namespace
 constexpr int numRows = 11;
 constexpr int numColumns = 21;
 
-std::string widthTag (int row) { return std::to_string (row * 10); }
-std::string satTag (int column) { return std::to_string (column * 5); }
+std::string widthTag(int row)
+{
+    return std::to_string(row * 10);
+}
+std::string satTag(int column)
+{
+    return std::to_string(column * 5);
+}
 
-std::vector<int> parseList (const std::string& text, int count)
+std::vector<int> parseList(const std::string& text, int count)
 {
     std::vector<int> out;
     if (text.empty())
     {
         for (int i = 0; i < count; ++i)
-            out.push_back (i);
+            out.push_back(i);
         return out;
     }
-    std::stringstream ss (text);
+    std::stringstream ss(text);
     std::string item;
-    while (std::getline (ss, item, ','))
+    while (std::getline(ss, item, ','))
     {
-        const int v = std::stoi (item);
+        const int v = std::stoi(item);
         if (v < 0 || v >= count)
-            throw std::runtime_error ("index out of range: " + item);
-        out.push_back (v);
+            throw std::runtime_error("index out of range: " + item);
+        out.push_back(v);
     }
     return out;
 }
@@ -60,17 +66,17 @@ std::vector<int> parseList (const std::string& text, int count)
 bool referenceMatchesWorkedExample()
 {
     ReferenceHysteresis model;
-    model.setSampleRate (96000.0);
-    model.cookParams (0.5, 0.5, 0.5);
+    model.setSampleRate(96000.0);
+    model.cookParams(0.5, 0.5, 0.5);
     model.reset();
-    const double fields[] = { 0.1, 0.2, 0.3, 0.2 };
-    const double expected[] = { 0.070267, 0.147892, 0.224162, 0.173778 };
+    const double fields[] = {0.1, 0.2, 0.3, 0.2};
+    const double expected[] = {0.070267, 0.147892, 0.224162, 0.173778};
     for (int i = 0; i < 4; ++i)
     {
-        const double M = model.process (fields[i]).M;
-        if (std::abs (M - expected[i]) > 5e-6)
+        const double M = model.process(fields[i]).M;
+        if (std::abs(M - expected[i]) > 5e-6)
         {
-            std::fprintf (stderr, "RK2 reference step %d gives %.6f, expected %.6f\n", i, M, expected[i]);
+            std::fprintf(stderr, "RK2 reference step %d gives %.6f, expected %.6f\n", i, M, expected[i]);
             return false;
         }
     }
@@ -78,88 +84,92 @@ bool referenceMatchesWorkedExample()
 }
 
 /** The network of a cell as a weight file holds it, measured like a freshly trained one. */
-CellResult measureWeightFile (const std::string& folder, int row, int column, const TrainSettings& settings)
+CellResult measureWeightFile(const std::string& folder, int row, int column, const TrainSettings& settings)
 {
-    const auto path = folder + "/hyst_width_" + widthTag (row) + ".json";
-    std::ifstream in (path);
-    if (! in)
-        throw std::runtime_error ("cannot read " + path);
-    const auto file = nlohmann::json::parse (in);
+    const auto path = folder + "/hyst_width_" + widthTag(row) + ".json";
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    const auto file = nlohmann::json::parse(in);
 
     CellResult result;
-    result.network = fromModelJson (file.at ("drive_" + satTag (column) + "_" + widthTag (row)));
-    result.accuracy = measureCell (result.network, { row, column }, settings);
+    result.network = fromModelJson(file.at("drive_" + satTag(column) + "_" + widthTag(row)));
+    result.accuracy = measureCell(result.network, {row, column}, settings);
     return result;
 }
 
-void writeWeightFile (const std::string& folder, int row, const std::vector<CellResult>& cells)
+void writeWeightFile(const std::string& folder, int row, const std::vector<CellResult>& cells)
 {
     nlohmann::ordered_json file = nlohmann::ordered_json::object();
     for (int c = 0; c < numColumns; ++c)
-        file["drive_" + satTag (c) + "_" + widthTag (row)] = toModelJson (cells[(size_t) c].network);
+        file["drive_" + satTag(c) + "_" + widthTag(row)] = toModelJson(cells[(size_t)c].network);
 
-    const auto path = folder + "/hyst_width_" + widthTag (row) + ".json";
-    std::ofstream out (path, std::ios::binary);
-    out << file.dump (4) << "\n";
-    if (! out)
-        throw std::runtime_error ("cannot write " + path);
+    const auto path = folder + "/hyst_width_" + widthTag(row) + ".json";
+    std::ofstream out(path, std::ios::binary);
+    out << file.dump(4) << "\n";
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
 }
 
-std::string fixed (double v, int decimals = 1)
+std::string fixed(double v, int decimals = 1)
 {
     char buffer[32];
-    std::snprintf (buffer, sizeof (buffer), "%.*f", decimals, v);
+    std::snprintf(buffer, sizeof(buffer), "%.*f", decimals, v);
     return buffer;
 }
 
-void writeReport (const std::string& path, const TrainSettings& settings, const std::vector<int>& rows,
-                  const std::vector<int>& columns, const std::vector<std::vector<CellResult>>& grid,
-                  double seconds)
+void writeReport(const std::string& path, const TrainSettings& settings, const std::vector<int>& rows,
+                 const std::vector<int>& columns, const std::vector<std::vector<CellResult>>& grid,
+                 double seconds)
 {
     std::string rates;
     for (const double r : settings.trainingRates)
-        rates += (rates.empty() ? "" : " and ") + fixed (r, 0) + " Hz";
+        rates += (rates.empty() ? "" : " and ") + fixed(r, 0) + " Hz";
 
-    std::ofstream out (path);
+    std::ofstream out(path);
     out << "# Accuracy of the neural state-transition solver\n\n"
         << "Generated by `skrimble-stn-train` (tools/stn-train) with the settings in "
            "tools/stn-train/settings.json (seed "
-        << settings.seed << "; this run took " << fixed (seconds, 0) << " s).\n\n"
-        << "Each network is fitted to the one-sample transition of the RK2 solver (model drive " << settings.drive
-        << ", the product's) at the oversampled rates " << rates
+        << settings.seed << "; this run took " << fixed(seconds, 0) << " s).\n\n"
+        << "Each network is fitted to the one-sample transition of the RK2 solver (model drive "
+        << settings.drive << ", the product's) at the oversampled rates " << rates
         << " (the network's output is scaled by 96000 / rate, as in the plug-in) over tones, two-tone mixes, "
            "sweeps, filtered noise, held fields and a few loud fields, for model widths and saturations "
-           "anywhere inside its grid cell; the network kept for a cell is the candidate (several starts) that "
-           "follows RK2 best in closed loop without tripping the guard. The figures below run the neural solver "
-           "in closed loop (its own magnetisation fed back, as in the plug-in) against RK2 on the same field and "
+           "anywhere inside its grid cell; the network kept for a cell is the candidate (several starts) "
+           "that "
+           "follows RK2 best in closed loop without tripping the guard. The figures below run the neural "
+           "solver "
+           "in closed loop (its own magnetisation fed back, as in the plug-in) against RK2 on the same field "
+           "and "
            "give the signal-to-error ratio of the magnetisation after the stage's 35 Hz DC filter, "
            "10 log10(sum M_rk2^2 / sum (M_stn - M_rk2)^2).\n\n"
-        << "Test tones (" << fixed (settings.testDuration, 2) << " s each, from rest):";
+        << "Test tones (" << fixed(settings.testDuration, 2) << " s each, from rest):";
     for (const auto& [f, a] : settings.testTones)
-        out << " " << fixed (f, 0) << " Hz at " << a << ";";
-    out << " each at the cell's centre and its two extreme corners, at " << fixed (settings.sampleRate, 0)
+        out << " " << fixed(f, 0) << " Hz at " << a << ";";
+    out << " each at the cell's centre and its two extreme corners, at " << fixed(settings.sampleRate, 0)
         << " Hz; \"other test rates\" run the same tones at the other rates of the settings.\n\n";
     out << "Regenerate the weight files (deterministic for a given settings file) and this report with\n\n"
-        << "    build/bin/skrimble-stn-train --settings tools/stn-train/settings.json --out Resources/weights "
+        << "    build/bin/skrimble-stn-train --settings tools/stn-train/settings.json --out "
+           "Resources/weights "
            "--report docs/stn-accuracy.md\n\n"
         << "or measure the committed files again with `--measure Resources/weights` in place of `--out`.\n\n";
 
     // The product's default cell.
-    const int defRow = std::min (10, (int) ((float) settings.defaultWidth * 10.0f));
-    const int defCol = std::min (20, (int) ((float) settings.defaultSat * 20.0f));
+    const int defRow = std::min(10, (int)((float)settings.defaultWidth * 10.0f));
+    const int defCol = std::min(20, (int)((float)settings.defaultSat * 20.0f));
     const size_t numLevels = settings.stressLevels.size();
     int below = 0, belowCentre = 0, measured = 0;
-    std::vector<int> trippedCells (numLevels, 0);
-    std::vector<long> trips (numLevels, 0), referenceTrips (numLevels, 0);
+    std::vector<int> trippedCells(numLevels, 0);
+    std::vector<long> trips(numLevels, 0), referenceTrips(numLevels, 0);
     double worst = 1e9, meanSum = 0.0;
     for (const int r : rows)
         for (const int c : columns)
         {
-            const auto& a = grid[(size_t) r][(size_t) c].accuracy;
+            const auto& a = grid[(size_t)r][(size_t)c].accuracy;
             ++measured;
             below += a.worstDb < settings.targetDb ? 1 : 0;
             belowCentre += a.meanDb < settings.targetDb ? 1 : 0;
-            worst = std::min (worst, a.worstDb);
+            worst = std::min(worst, a.worstDb);
             meanSum += a.meanDb;
             for (size_t l = 0; l < numLevels && l < a.guardTrips.size(); ++l)
             {
@@ -171,64 +181,68 @@ void writeReport (const std::string& path, const TrainSettings& settings, const 
 
     out << "## Summary\n\n"
         << "- Cells measured: " << measured << "; mean ratio over all cells and tests "
-        << fixed (meanSum / std::max (measured, 1)) << " dB; cells whose mean is below "
-        << fixed (settings.targetDb, 0) << " dB: " << belowCentre << "; cells whose worst test is below it: " << below
-        << "; lowest single ratio " << fixed (worst) << " dB.\n"
-        << "- Guard check (stress signals at each level: tones at 20 Hz and 15 kHz, noise, a burst held still "
+        << fixed(meanSum / std::max(measured, 1)) << " dB; cells whose mean is below "
+        << fixed(settings.targetDb, 0) << " dB: " << belowCentre
+        << "; cells whose worst test is below it: " << below << "; lowest single ratio " << fixed(worst)
+        << " dB.\n"
+        << "- Guard check (stress signals at each level: tones at 20 Hz and 15 kHz, noise, a burst held "
+           "still "
            "for two seconds, then silence; at the cell's centre and corners):\n";
     for (size_t l = 0; l < numLevels; ++l)
-        out << "  - field level " << settings.stressLevels[l] << ": cells whose neural solver tripped the guard "
-            << trippedCells[l] << " (" << trips[l] << " samples in all); RK2 on the same signals: " << referenceTrips[l]
-            << " samples.\n";
+        out << "  - field level " << settings.stressLevels[l]
+            << ": cells whose neural solver tripped the guard " << trippedCells[l] << " (" << trips[l]
+            << " samples in all); RK2 on the same signals: " << referenceTrips[l] << " samples.\n";
 
-    if (std::find (rows.begin(), rows.end(), defRow) != rows.end()
-        && std::find (columns.begin(), columns.end(), defCol) != columns.end())
+    if (std::find(rows.begin(), rows.end(), defRow) != rows.end() &&
+        std::find(columns.begin(), columns.end(), defCol) != columns.end())
     {
-        const auto& a = grid[(size_t) defRow][(size_t) defCol].accuracy;
+        const auto& a = grid[(size_t)defRow][(size_t)defCol].accuracy;
         out << "- Product defaults (DRIVE " << settings.defaultSat * 100 << " %, BIAS "
-            << fixed ((1.0 - settings.defaultWidth) * 100.0) << " %: row " << defRow << ", column " << defCol
-            << ", key \"drive_" << satTag (defCol) << "_" << widthTag (defRow) << "\"): per tone at the cell's centre";
+            << fixed((1.0 - settings.defaultWidth) * 100.0) << " %: row " << defRow << ", column " << defCol
+            << ", key \"drive_" << satTag(defCol) << "_" << widthTag(defRow)
+            << "\"): per tone at the cell's centre";
         for (size_t t = 0; t < a.toneDb.size(); ++t)
-            out << (t ? ", " : " ") << fixed (a.toneDb[t]) << " dB";
-        out << "; worst over the cell " << fixed (a.worstDb) << " dB; at the other test rates "
-            << fixed (a.worstOtherRateDb) << " dB.\n";
+            out << (t ? ", " : " ") << fixed(a.toneDb[t]) << " dB";
+        out << "; worst over the cell " << fixed(a.worstDb) << " dB; at the other test rates "
+            << fixed(a.worstOtherRateDb) << " dB.\n";
     }
 
-    auto table = [&] (const char* title, auto value)
+    auto table = [&](const char* title, auto value)
     {
-        out << "\n## " << title << "\n\nRows: model width tag (1 - BIAS), columns: saturation tag (DRIVE).\n\n| W \\ S |";
+        out << "\n## " << title
+            << "\n\nRows: model width tag (1 - BIAS), columns: saturation tag (DRIVE).\n\n| W \\ S |";
         for (const int c : columns)
-            out << " " << satTag (c) << " |";
+            out << " " << satTag(c) << " |";
         out << "\n|---|";
         for (size_t i = 0; i < columns.size(); ++i)
             out << "---|";
         out << "\n";
         for (const int r : rows)
         {
-            out << "| " << widthTag (r) << " |";
+            out << "| " << widthTag(r) << " |";
             for (const int c : columns)
-                out << " " << value (grid[(size_t) r][(size_t) c].accuracy) << " |";
+                out << " " << value(grid[(size_t)r][(size_t)c].accuracy) << " |";
             out << "\n";
         }
     };
 
-    table ("Worst signal-to-error ratio per cell (dB), training rate",
-           [] (const CellAccuracy& a) { return fixed (a.worstDb); });
-    table ("Mean signal-to-error ratio per cell (dB), training rate",
-           [] (const CellAccuracy& a) { return fixed (a.meanDb); });
-    table ("Worst signal-to-error ratio per cell (dB), other test rates",
-           [] (const CellAccuracy& a) { return fixed (a.worstOtherRateDb); });
-    table ("Guard trips on the stress signals at the loudest level (neural / RK2 samples)",
-           [] (const CellAccuracy& a)
-           {
-               return a.guardTrips.empty() ? std::string()
-                                           : std::to_string (a.guardTrips.back()) + " / "
-                                                 + std::to_string (a.referenceGuardTrips.back());
-           });
+    table("Worst signal-to-error ratio per cell (dB), training rate",
+          [](const CellAccuracy& a) { return fixed(a.worstDb); });
+    table("Mean signal-to-error ratio per cell (dB), training rate",
+          [](const CellAccuracy& a) { return fixed(a.meanDb); });
+    table("Worst signal-to-error ratio per cell (dB), other test rates",
+          [](const CellAccuracy& a) { return fixed(a.worstOtherRateDb); });
+    table("Guard trips on the stress signals at the loudest level (neural / RK2 samples)",
+          [](const CellAccuracy& a)
+          {
+              return a.guardTrips.empty() ? std::string()
+                                          : std::to_string(a.guardTrips.back()) + " / " +
+                                                std::to_string(a.referenceGuardTrips.back());
+          });
 }
 } // namespace
 
-int main (int argc, char** argv)
+int main(int argc, char** argv)
 {
     std::string settingsPath = "tools/stn-train/settings.json", outFolder, reportPath, rowsText, columnsText,
                 measureFolder;
@@ -249,32 +263,32 @@ int main (int argc, char** argv)
             measureFolder = value;
         else
         {
-            std::fprintf (stderr, "unknown option %s\n", key.c_str());
+            std::fprintf(stderr, "unknown option %s\n", key.c_str());
             return 2;
         }
     }
 
     try
     {
-        std::ifstream in (settingsPath);
-        if (! in)
-            throw std::runtime_error ("cannot read " + settingsPath);
-        const auto settings = TrainSettings::fromJson (nlohmann::json::parse (in));
+        std::ifstream in(settingsPath);
+        if (!in)
+            throw std::runtime_error("cannot read " + settingsPath);
+        const auto settings = TrainSettings::fromJson(nlohmann::json::parse(in));
 
-        if (! referenceMatchesWorkedExample())
+        if (!referenceMatchesWorkedExample())
             return 1;
 
-        if (! outFolder.empty())
-            std::filesystem::create_directories (outFolder);
-        if (! reportPath.empty() && std::filesystem::path (reportPath).has_parent_path())
-            std::filesystem::create_directories (std::filesystem::path (reportPath).parent_path());
+        if (!outFolder.empty())
+            std::filesystem::create_directories(outFolder);
+        if (!reportPath.empty() && std::filesystem::path(reportPath).has_parent_path())
+            std::filesystem::create_directories(std::filesystem::path(reportPath).parent_path());
 
-        const auto rows = parseList (rowsText, numRows);
-        const auto columns = parseList (columnsText, numColumns);
-        std::vector<std::vector<CellResult>> grid (numRows, std::vector<CellResult> (numColumns));
+        const auto rows = parseList(rowsText, numRows);
+        const auto columns = parseList(columnsText, numColumns);
+        std::vector<std::vector<CellResult>> grid(numRows, std::vector<CellResult>(numColumns));
 
         const auto startTime = std::chrono::steady_clock::now();
-        std::atomic<size_t> nextRow { 0 };
+        std::atomic<size_t> nextRow{0};
         std::mutex printLock;
         auto worker = [&]
         {
@@ -284,51 +298,53 @@ int main (int argc, char** argv)
                 std::optional<TrainableNetwork> previous;
                 for (const int c : columns)
                 {
-                    auto result = measureFolder.empty() ? trainCell ({ r, c }, settings, previous)
-                                                        : measureWeightFile (measureFolder, r, c, settings);
+                    auto result = measureFolder.empty() ? trainCell({r, c}, settings, previous)
+                                                        : measureWeightFile(measureFolder, r, c, settings);
                     previous = result.network;
                     {
-                        std::lock_guard<std::mutex> lock (printLock);
-                        std::printf ("cell W%-3s S%-3s  error %.3e  worst %6.1f dB  mean %6.1f dB  other rate %6.1f dB  trips",
-                                     widthTag (r).c_str(), satTag (c).c_str(), result.trainingError,
-                                     result.accuracy.worstDb, result.accuracy.meanDb,
-                                     result.accuracy.worstOtherRateDb);
+                        std::lock_guard<std::mutex> lock(printLock);
+                        std::printf("cell W%-3s S%-3s  error %.3e  worst %6.1f dB  mean %6.1f dB  other rate "
+                                    "%6.1f dB  trips",
+                                    widthTag(r).c_str(), satTag(c).c_str(), result.trainingError,
+                                    result.accuracy.worstDb, result.accuracy.meanDb,
+                                    result.accuracy.worstOtherRateDb);
                         for (size_t l = 0; l < result.accuracy.guardTrips.size(); ++l)
-                            std::printf (" %ld/%ld", result.accuracy.guardTrips[l], result.accuracy.referenceGuardTrips[l]);
-                        std::printf ("\n");
-                        std::fflush (stdout);
+                            std::printf(" %ld/%ld", result.accuracy.guardTrips[l],
+                                        result.accuracy.referenceGuardTrips[l]);
+                        std::printf("\n");
+                        std::fflush(stdout);
                     }
-                    grid[(size_t) r][(size_t) c] = std::move (result);
+                    grid[(size_t)r][(size_t)c] = std::move(result);
                 }
             }
         };
 
         std::vector<std::thread> threads;
-        for (int t = 0; t < std::max (1, settings.threads); ++t)
-            threads.emplace_back (worker);
+        for (int t = 0; t < std::max(1, settings.threads); ++t)
+            threads.emplace_back(worker);
         for (auto& t : threads)
             t.join();
 
         const double seconds =
-            std::chrono::duration<double> (std::chrono::steady_clock::now() - startTime).count();
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
 
-        if (! outFolder.empty() && measureFolder.empty())
+        if (!outFolder.empty() && measureFolder.empty())
         {
-            if (columns.size() != (size_t) numColumns)
-                throw std::runtime_error ("weight files need every column; leave out --columns");
+            if (columns.size() != (size_t)numColumns)
+                throw std::runtime_error("weight files need every column; leave out --columns");
             for (const int r : rows)
-                writeWeightFile (outFolder, r, grid[(size_t) r]);
+                writeWeightFile(outFolder, r, grid[(size_t)r]);
         }
 
-        if (! reportPath.empty())
-            writeReport (reportPath, settings, rows, columns, grid, seconds);
+        if (!reportPath.empty())
+            writeReport(reportPath, settings, rows, columns, grid, seconds);
 
-        std::printf ("done in %.1f s\n", seconds);
+        std::printf("done in %.1f s\n", seconds);
         return 0;
     }
     catch (const std::exception& e)
     {
-        std::fprintf (stderr, "skrimble-stn-train: %s\n", e.what());
+        std::fprintf(stderr, "skrimble-stn-train: %s\n", e.what());
         return 1;
     }
 }

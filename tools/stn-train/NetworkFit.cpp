@@ -12,16 +12,16 @@ constexpr int P = TrainableNetwork::numParams;
 using Matrix = std::array<std::array<double, P>, P>;
 
 /** Solves (A) x = b for a symmetric positive definite A by Cholesky; false when A is not. */
-bool solveCholesky (Matrix A, TrainableNetwork::Params b, TrainableNetwork::Params& x)
+bool solveCholesky(Matrix A, TrainableNetwork::Params b, TrainableNetwork::Params& x)
 {
     for (int j = 0; j < P; ++j)
     {
         double d = A[j][j];
         for (int k = 0; k < j; ++k)
             d -= A[j][k] * A[j][k];
-        if (! (d > 0.0))
+        if (!(d > 0.0))
             return false;
-        d = std::sqrt (d);
+        d = std::sqrt(d);
         A[j][j] = d;
         for (int i = j + 1; i < P; ++i)
         {
@@ -53,8 +53,8 @@ bool solveCholesky (Matrix A, TrainableNetwork::Params b, TrainableNetwork::Para
 namespace
 {
 /** The forward pass, keeping both hidden layers' activations. */
-double forwardPass (const TrainableNetwork::Params& p, const TrainableNetwork::Input& x, double (&a1)[H],
-                    double (&a2)[H]) noexcept
+double forwardPass(const TrainableNetwork::Params& p, const TrainableNetwork::Input& x, double (&a1)[H],
+                   double (&a2)[H]) noexcept
 {
     using Net = TrainableNetwork;
     for (int j = 0; j < H; ++j)
@@ -62,14 +62,14 @@ double forwardPass (const TrainableNetwork::Params& p, const TrainableNetwork::I
         double z = p[Net::bias1 + j];
         for (int i = 0; i < N; ++i)
             z += p[Net::kernel1 + i * H + j] * x[i];
-        a1[j] = std::tanh (z);
+        a1[j] = std::tanh(z);
     }
     for (int k = 0; k < H; ++k)
     {
         double z = p[Net::bias2 + k];
         for (int j = 0; j < H; ++j)
             z += p[Net::kernel2 + j * H + k] * a1[j];
-        a2[k] = std::tanh (z);
+        a2[k] = std::tanh(z);
     }
     double y = p[Net::bias3];
     for (int k = 0; k < H; ++k)
@@ -78,16 +78,16 @@ double forwardPass (const TrainableNetwork::Params& p, const TrainableNetwork::I
 }
 } // namespace
 
-double TrainableNetwork::forward (const Input& x) const noexcept
+double TrainableNetwork::forward(const Input& x) const noexcept
 {
     double a1[H], a2[H];
-    return forwardPass (p, x, a1, a2);
+    return forwardPass(p, x, a1, a2);
 }
 
-double TrainableNetwork::forwardWithGradient (const Input& x, Params& g) const noexcept
+double TrainableNetwork::forwardWithGradient(const Input& x, Params& g) const noexcept
 {
     double a1[H], a2[H];
-    const double y = forwardPass (p, x, a1, a2);
+    const double y = forwardPass(p, x, a1, a2);
 
     g[bias3] = 1.0;
     double d2[H];
@@ -113,16 +113,16 @@ double TrainableNetwork::forwardWithGradient (const Input& x, Params& g) const n
     return y;
 }
 
-void TrainableNetwork::initialise (const std::array<double, N>& inputScale, double targetScale, Random& random)
+void TrainableNetwork::initialise(const std::array<double, N>& inputScale, double targetScale, Random& random)
 {
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < H; ++j)
-            p[kernel1 + i * H + j] = random.normal() / (inputScale[i] * std::sqrt ((double) N));
+            p[kernel1 + i * H + j] = random.normal() / (inputScale[i] * std::sqrt((double)N));
     for (int j = 0; j < H; ++j)
         p[bias1 + j] = 0.1 * random.normal();
     for (int j = 0; j < H; ++j)
         for (int k = 0; k < H; ++k)
-            p[kernel2 + j * H + k] = random.normal() / std::sqrt ((double) H);
+            p[kernel2 + j * H + k] = random.normal() / std::sqrt((double)H);
     for (int k = 0; k < H; ++k)
         p[bias2 + k] = 0.1 * random.normal();
     for (int k = 0; k < H; ++k)
@@ -130,13 +130,13 @@ void TrainableNetwork::initialise (const std::array<double, N>& inputScale, doub
     p[bias3] = 0.0;
 }
 
-void TrainableNetwork::initialiseStructured (const std::array<double, N>& inputScale, double targetScale,
-                                             Random& random)
+void TrainableNetwork::initialiseStructured(const std::array<double, N>& inputScale, double targetScale,
+                                            Random& random)
 {
-    p.fill (0.0);
+    p.fill(0.0);
     const double eps = 0.3 / (0.5 * (inputScale[1] + inputScale[3]));
-    const double fieldGain[2] = { 1.1, 0.4 * (1.0 + 0.2 * random.normal()) };
-    const double magnetGain[2] = { 0.0, -1.0 / std::max (inputScale[4], 1e-3) * (1.0 + 0.2 * random.normal()) };
+    const double fieldGain[2] = {1.1, 0.4 * (1.0 + 0.2 * random.normal())};
+    const double magnetGain[2] = {0.0, -1.0 / std::max(inputScale[4], 1e-3) * (1.0 + 0.2 * random.normal())};
 
     for (int pair = 0; pair < 2; ++pair)
         for (int side = 0; side < 2; ++side)
@@ -169,49 +169,49 @@ void TrainableNetwork::initialiseStructured (const std::array<double, N>& inputS
 void TrainableNetwork::roundToFloat() noexcept
 {
     for (auto& v : p)
-        v = (double) (float) v;
+        v = (double)(float)v;
 }
 
-double weightedError (const TrainableNetwork& net, const TrainingSet& data)
+double weightedError(const TrainableNetwork& net, const TrainingSet& data)
 {
     double sum = 0.0, weights = 0.0;
     for (size_t n = 0; n < data.size(); ++n)
     {
-        const double e = net.forward (data.inputs[n]) - data.targets[n];
+        const double e = net.forward(data.inputs[n]) - data.targets[n];
         sum += data.weights[n] * e * e;
         weights += data.weights[n];
     }
     return weights > 0.0 ? sum / weights : 0.0;
 }
 
-double relativeError (const TrainableNetwork& net, const TrainingSet& data)
+double relativeError(const TrainableNetwork& net, const TrainingSet& data)
 {
     double sum = 0.0, power = 0.0;
     for (size_t n = 0; n < data.size(); ++n)
     {
-        const double e = net.forward (data.inputs[n]) - data.targets[n];
+        const double e = net.forward(data.inputs[n]) - data.targets[n];
         sum += data.weights[n] * e * e;
         power += data.weights[n] * data.targets[n] * data.targets[n];
     }
     return power > 0.0 ? sum / power : 0.0;
 }
 
-double fitNetwork (TrainableNetwork& net, const TrainingSet& data, int iterations)
+double fitNetwork(TrainableNetwork& net, const TrainingSet& data, int iterations)
 {
-    double error = weightedError (net, data);
+    double error = weightedError(net, data);
     double lambda = 1e-3;
     int stalled = 0;
 
     for (int it = 0; it < iterations; ++it)
     {
         // Normal equations of the linearised problem: (J^T W J) and J^T W r.
-        Matrix A {};
-        TrainableNetwork::Params b {};
-        TrainableNetwork::Params g {};
+        Matrix A{};
+        TrainableNetwork::Params b{};
+        TrainableNetwork::Params g{};
         for (size_t n = 0; n < data.size(); ++n)
         {
             const double w = data.weights[n];
-            const double r = data.targets[n] - net.forwardWithGradient (data.inputs[n], g);
+            const double r = data.targets[n] - net.forwardWithGradient(data.inputs[n], g);
             for (int i = 0; i < P; ++i)
             {
                 const double wg = w * g[i];
@@ -226,25 +226,25 @@ double fitNetwork (TrainableNetwork& net, const TrainingSet& data, int iteration
 
         // Damped steps until one lowers the error.
         bool improved = false;
-        for (int attempt = 0; attempt < 12 && ! improved; ++attempt)
+        for (int attempt = 0; attempt < 12 && !improved; ++attempt)
         {
             Matrix damped = A;
             for (int i = 0; i < P; ++i)
                 damped[i][i] += lambda * A[i][i] + 1e-12 * (A[i][i] + 1e-30);
 
-            TrainableNetwork::Params delta {};
-            if (solveCholesky (damped, b, delta))
+            TrainableNetwork::Params delta{};
+            if (solveCholesky(damped, b, delta))
             {
                 TrainableNetwork trial = net;
                 for (int i = 0; i < P; ++i)
                     trial.p[i] += delta[i];
-                const double trialError = weightedError (trial, data);
-                if (std::isfinite (trialError) && trialError < error)
+                const double trialError = weightedError(trial, data);
+                if (std::isfinite(trialError) && trialError < error)
                 {
                     stalled = trialError > error * (1.0 - 1e-7) ? stalled + 1 : 0;
                     net = trial;
                     error = trialError;
-                    lambda = std::max (lambda / 3.0, 1e-9);
+                    lambda = std::max(lambda / 3.0, 1e-9);
                     if (stalled >= 20)
                         return error;
                     improved = true;
@@ -254,7 +254,7 @@ double fitNetwork (TrainableNetwork& net, const TrainingSet& data, int iteration
             lambda *= 4.0;
         }
 
-        if (! improved)
+        if (!improved)
             break;
     }
 

@@ -8,7 +8,7 @@
 class Random
 {
 public:
-    explicit Random (std::uint64_t seed) noexcept : state (seed) {}
+    explicit Random(std::uint64_t seed) noexcept : state(seed) {}
 
     std::uint64_t next() noexcept
     {
@@ -19,27 +19,27 @@ public:
     }
 
     /** Uniform in [0, 1). */
-    double uniform() noexcept { return (double) (next() >> 11) * 0x1.0p-53; }
+    double uniform() noexcept { return (double)(next() >> 11) * 0x1.0p-53; }
 
-    double uniform (double lo, double hi) noexcept { return lo + (hi - lo) * uniform(); }
+    double uniform(double lo, double hi) noexcept { return lo + (hi - lo) * uniform(); }
 
     /** Log-uniform in [lo, hi], both positive. */
-    double logUniform (double lo, double hi) noexcept { return lo * std::pow (hi / lo, uniform()); }
+    double logUniform(double lo, double hi) noexcept { return lo * std::pow(hi / lo, uniform()); }
 
     /** Standard normal (Box-Muller). */
     double normal() noexcept
     {
         const double u1 = 1.0 - uniform();
         const double u2 = uniform();
-        return std::sqrt (-2.0 * std::log (u1)) * std::cos (6.283185307179586 * u2);
+        return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
     }
 
-    std::uint64_t below (std::uint64_t n) noexcept { return next() % n; }
+    std::uint64_t below(std::uint64_t n) noexcept { return next() % n; }
 
     /** A seed for sub-stream `index` of `seed`. */
-    static std::uint64_t derive (std::uint64_t seed, std::uint64_t index) noexcept
+    static std::uint64_t derive(std::uint64_t seed, std::uint64_t index) noexcept
     {
-        Random r (seed ^ (index * 0xd1b54a32d192ed03ULL));
+        Random r(seed ^ (index * 0xd1b54a32d192ed03ULL));
         return r.next();
     }
 

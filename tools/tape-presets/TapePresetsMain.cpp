@@ -16,25 +16,101 @@ namespace ID = TapeParamIDs;
 // Generated names of the preset files, in table order; the file name replaces "__" by " - "
 // and "_" by " ".
 const char* const presetNames[] = {
-    "Ulmaro_DisintegratedMemories", "Ulmaro_FunkThat1987", "Ulmaro_HelloHangover", "Ulmaro_IHaveARadio",
-    "Ulmaro_Warehouse1997", "Bad_Tape_Good_Player", "Bass__808_Comp_and_Tone", "Bass__808_Maker",
-    "Bass__Sub_Beef", "Bass__Warm_Tape", "Cozy_Unstable", "Fast_Wobble", "Found_Tape_Player",
-    "Good_Tape_Bad_Player", "Guitar__Breaking_Up", "Guitar__Phaser_Like", "Guitar__Short_Plucked",
-    "Guitar__Slower_Chorus", "Guitar__Vintage_Chorus", "High_Hats__Hats_Shorter", "High_Hats__Lofi_Vibe",
-    "High_Hats__Old_MPC", "INIT", "Just_Warmth", "Kick__A_Little_Punch", "Kick__Broken_Kick",
-    "Kick__In_the_Cut", "Kick__LoFi_Kick_Short", "Kick__LoFi_Kick", "Kick__Punch_Hi_Cut", "Low_Cut_High_Cut",
-    "Mix__30ips_Glue", "Mix__Cassette_Like", "Mix__Super_LoFi", "Just_Tape_Noise", "Subtle_Tape_Noise",
-    "Tape_Noise_Hard_Rain", "Tape_Noise_Rain", "Old_Telephone", "Perc__Noise_After_Hit", "Almost_LoFi_Piano",
-    "Piano__Clean_Cassette", "Piano__Dirtier_Cassette", "Punchy_Lofi_Drums", "Snare__Almost_Bitcrushed",
-    "Snare__Cut_the_Lows", "Snare__LoFi_Vibe", "Snare__Shorter_LoFi", "Snare__Shorter_Snare", "That_Dirty_LoFi",
-    "ThatDirtyLofi_Less_Noise", "Underwater", "Brisklane_ChewLoss", "Brisklane_DriftwithMe",
-    "Brisklane_GoodbyeHighs", "Brisklane_HeavyDrumloop", "Brisklane_StudioTime", "Brisklane_TapeWide",
-    "Brisklane_ThatsCool", "Brisklane_VibeDrive", "Brisklane_Wack", "Brisklane_WowDude", "Default", "LoFi",
-    "OldTape", "TC260", "Underbiased", "WoozyChorus", "Bleak", "Crane_I", "Crane_II", "Flavor_I",
-    "High_Sauce_I", "High_Sauce_II", "Spice_I", "Spice_II", "Flavor_II", "Flow_I", "Flow_II", "Low_Grinder",
-    "Low_Rider", "Low_Smasher", "String_Mojo", "Solid_Tape_I", "Solid_Tape_II", "KDR_BassPusher",
-    "KDR_Chorus2", "KDR_Chorus3", "KDR_Chorus4", "KDR_CleanFat", "KDR_Fat2", "KDR_Gritty", "KDR_Gritty2",
-    "KDR_SlightlyWobbly", "KDR_lofi",
+    "Ulmaro_DisintegratedMemories",
+    "Ulmaro_FunkThat1987",
+    "Ulmaro_HelloHangover",
+    "Ulmaro_IHaveARadio",
+    "Ulmaro_Warehouse1997",
+    "Bad_Tape_Good_Player",
+    "Bass__808_Comp_and_Tone",
+    "Bass__808_Maker",
+    "Bass__Sub_Beef",
+    "Bass__Warm_Tape",
+    "Cozy_Unstable",
+    "Fast_Wobble",
+    "Found_Tape_Player",
+    "Good_Tape_Bad_Player",
+    "Guitar__Breaking_Up",
+    "Guitar__Phaser_Like",
+    "Guitar__Short_Plucked",
+    "Guitar__Slower_Chorus",
+    "Guitar__Vintage_Chorus",
+    "High_Hats__Hats_Shorter",
+    "High_Hats__Lofi_Vibe",
+    "High_Hats__Old_MPC",
+    "INIT",
+    "Just_Warmth",
+    "Kick__A_Little_Punch",
+    "Kick__Broken_Kick",
+    "Kick__In_the_Cut",
+    "Kick__LoFi_Kick_Short",
+    "Kick__LoFi_Kick",
+    "Kick__Punch_Hi_Cut",
+    "Low_Cut_High_Cut",
+    "Mix__30ips_Glue",
+    "Mix__Cassette_Like",
+    "Mix__Super_LoFi",
+    "Just_Tape_Noise",
+    "Subtle_Tape_Noise",
+    "Tape_Noise_Hard_Rain",
+    "Tape_Noise_Rain",
+    "Old_Telephone",
+    "Perc__Noise_After_Hit",
+    "Almost_LoFi_Piano",
+    "Piano__Clean_Cassette",
+    "Piano__Dirtier_Cassette",
+    "Punchy_Lofi_Drums",
+    "Snare__Almost_Bitcrushed",
+    "Snare__Cut_the_Lows",
+    "Snare__LoFi_Vibe",
+    "Snare__Shorter_LoFi",
+    "Snare__Shorter_Snare",
+    "That_Dirty_LoFi",
+    "ThatDirtyLofi_Less_Noise",
+    "Underwater",
+    "Brisklane_ChewLoss",
+    "Brisklane_DriftwithMe",
+    "Brisklane_GoodbyeHighs",
+    "Brisklane_HeavyDrumloop",
+    "Brisklane_StudioTime",
+    "Brisklane_TapeWide",
+    "Brisklane_ThatsCool",
+    "Brisklane_VibeDrive",
+    "Brisklane_Wack",
+    "Brisklane_WowDude",
+    "Default",
+    "LoFi",
+    "OldTape",
+    "TC260",
+    "Underbiased",
+    "WoozyChorus",
+    "Bleak",
+    "Crane_I",
+    "Crane_II",
+    "Flavor_I",
+    "High_Sauce_I",
+    "High_Sauce_II",
+    "Spice_I",
+    "Spice_II",
+    "Flavor_II",
+    "Flow_I",
+    "Flow_II",
+    "Low_Grinder",
+    "Low_Rider",
+    "Low_Smasher",
+    "String_Mojo",
+    "Solid_Tape_I",
+    "Solid_Tape_II",
+    "KDR_BassPusher",
+    "KDR_Chorus2",
+    "KDR_Chorus3",
+    "KDR_Chorus4",
+    "KDR_CleanFat",
+    "KDR_Fat2",
+    "KDR_Gritty",
+    "KDR_Gritty2",
+    "KDR_SlightlyWobbly",
+    "KDR_lofi",
 };
 
 // The preset that carries only its name, and the makers whose presets carry "extra_info".
@@ -86,7 +162,10 @@ public:
             parameter->setValueNotifyingHost(parameter->getDefaultValue());
     }
 
-    void set(const char* id, float normalised) { parameterOf(id).setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, normalised)); }
+    void set(const char* id, float normalised)
+    {
+        parameterOf(id).setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, normalised));
+    }
     void setPlain(const char* id, float plain)
     {
         auto& p = parameterOf(id);
@@ -97,7 +176,7 @@ public:
     void between(const char* id, float low, float high) { set(id, low + (high - low) * random.nextFloat()); }
 
 private:
-    static juce::int64 seedOf(const juce::String& name) { return (juce::int64) name.hashCode64(); }
+    static juce::int64 seedOf(const juce::String& name) { return (juce::int64)name.hashCode64(); }
 
     juce::RangedAudioParameter& parameterOf(const char* id)
     {
@@ -124,14 +203,16 @@ void design(VivaroriModelAudioProcessor& engine, const juce::String& name)
     d.between(ID::speed, 0.2f, 0.6f);
     d.between(ID::gap, 0.1f, 0.4f);
 
-    if (nameHas(name, {"Warm", "Fat", "Beef", "Sauce", "Grinder", "Smasher", "Drive", "Gritty", "Breaking", "Pusher"}))
+    if (nameHas(name, {"Warm", "Fat", "Beef", "Sauce", "Grinder", "Smasher", "Drive", "Gritty", "Breaking",
+                       "Pusher"}))
     {
         d.between(ID::drive, 0.65f, 0.95f);
         d.between(ID::sat, 0.6f, 0.9f);
         d.on(ID::toneOnOff);
         d.between(ID::toneBass, 0.55f, 0.75f);
     }
-    if (nameHas(name, {"Chorus", "Wobble", "Wow", "Woozy", "Unstable", "Drift", "Phaser", "Vibe", "Flow", "Wide"}))
+    if (nameHas(name,
+                {"Chorus", "Wobble", "Wow", "Woozy", "Unstable", "Drift", "Phaser", "Vibe", "Flow", "Wide"}))
     {
         d.on(ID::flutterOnOff);
         d.between(ID::wowDepth, 0.3f, 0.7f);
@@ -140,7 +221,8 @@ void design(VivaroriModelAudioProcessor& engine, const juce::String& name)
         if (nameHas(name, {"Fast", "Phaser"}))
             d.between(ID::wowRate, 0.7f, 0.95f);
     }
-    if (nameHas(name, {"LoFi", "Noise", "Rain", "Bitcrushed", "Dirty", "MPC", "Telephone", "Bleak", "Old", "Found"}))
+    if (nameHas(name, {"LoFi", "Noise", "Rain", "Bitcrushed", "Dirty", "MPC", "Telephone", "Bleak", "Old",
+                       "Found"}))
     {
         d.on(ID::degradeOnOff);
         d.between(ID::degradeAmount, 0.3f, 0.7f);
@@ -158,7 +240,8 @@ void design(VivaroriModelAudioProcessor& engine, const juce::String& name)
         d.between(ID::compAttack, 0.1f, 0.4f);
         d.between(ID::compRelease, 0.2f, 0.5f);
     }
-    if (nameHas(name, {"Cut", "Telephone", "Underwater", "GoodbyeHighs", "Radio", "Cassette", "Shorter", "Short"}))
+    if (nameHas(name,
+                {"Cut", "Telephone", "Underwater", "GoodbyeHighs", "Radio", "Cassette", "Shorter", "Short"}))
     {
         d.on(ID::inputFiltersOnOff);
         d.between(ID::inputFilterLow, 0.2f, 0.5f);
@@ -195,7 +278,7 @@ void writeParameters(VivaroriModelAudioProcessor& engine, juce::XmlElement& pare
             continue;
         auto* param = parametersElement->createNewChildElement("PARAM");
         param->setAttribute("id", ranged->getParameterID());
-        param->setAttribute("value", (double) ranged->convertFrom0to1(ranged->getValue()));
+        param->setAttribute("value", (double)ranged->convertFrom0to1(ranged->getValue()));
     }
 }
 

@@ -10,44 +10,44 @@ namespace velldsp
 /** Interpolation kinds of the fractional delay line. */
 namespace DelayLineInterpolationTypes
 {
-    /** Third-order Lagrange interpolation over 4 taps. */
-    struct Lagrange3rd
-    {
-        static constexpr int order = 3;
-    };
+/** Third-order Lagrange interpolation over 4 taps. */
+struct Lagrange3rd
+{
+    static constexpr int order = 3;
+};
 
-    /** Fifth-order Lagrange interpolation over 6 taps. */
-    struct Lagrange5th
-    {
-        static constexpr int order = 5;
-    };
+/** Fifth-order Lagrange interpolation over 6 taps. */
+struct Lagrange5th
+{
+    static constexpr int order = 5;
+};
 } // namespace DelayLineInterpolationTypes
 
 /** Abstract fractional delay line: per-channel sample storage and read/write positions. */
-template <typename SampleType, typename NumericType = SampleType>
-class DelayLineBase
+template <typename SampleType, typename NumericType = SampleType> class DelayLineBase
 {
 public:
     DelayLineBase() = default;
     virtual ~DelayLineBase() = default;
 
-    virtual void setDelay (NumericType newDelayInSamples) = 0;
+    virtual void setDelay(NumericType newDelayInSamples) = 0;
     virtual NumericType getDelay() const = 0;
 
-    virtual void prepare (const juce::dsp::ProcessSpec& spec) = 0;
+    virtual void prepare(const juce::dsp::ProcessSpec& spec) = 0;
     virtual void free() = 0;
     virtual void reset() = 0;
 
-    virtual void pushSample (int channel, SampleType sample) noexcept = 0;
-    virtual SampleType popSample (int channel) noexcept = 0;
-    virtual SampleType popSample (int channel, NumericType delayInSamples, bool updateReadPointer) noexcept = 0;
-    virtual void incrementReadPointer (int channel) noexcept = 0;
+    virtual void pushSample(int channel, SampleType sample) noexcept = 0;
+    virtual SampleType popSample(int channel) noexcept = 0;
+    virtual SampleType popSample(int channel, NumericType delayInSamples,
+                                 bool updateReadPointer) noexcept = 0;
+    virtual void incrementReadPointer(int channel) noexcept = 0;
 
 protected:
     Buffer<SampleType> bufferData;
     std::vector<int> writePos, readPos;
 
-    JUCE_DECLARE_NON_COPYABLE (DelayLineBase)
+    JUCE_DECLARE_NON_COPYABLE(DelayLineBase)
 };
 
 /**
@@ -64,52 +64,52 @@ public:
     /** Whole samples the integer part is moved down by to centre the fractional point in the window. */
     static constexpr int interpolationShift = (interpolationOrder - 1) / 2;
 
-    explicit DelayLine (int maximumDelayInSamples = 0)
-        : totalSize (juce::jmax (maximumDelayInSamples + 1, interpolationOrder + 1))
+    explicit DelayLine(int maximumDelayInSamples = 0)
+        : totalSize(juce::jmax(maximumDelayInSamples + 1, interpolationOrder + 1))
     {
     }
 
     /** The largest delay a read can honour: the newest sample and the window's older taps all in the ring. */
     NumericType getMaximumDelay() const noexcept
     {
-        return (NumericType) (totalSize - 1 - (interpolationOrder - interpolationShift));
+        return (NumericType)(totalSize - 1 - (interpolationOrder - interpolationShift));
     }
 
     int getTotalSize() const noexcept { return totalSize; }
 
-    void setDelay (NumericType newDelayInSamples) override
+    void setDelay(NumericType newDelayInSamples) override
     {
-        delay = juce::jlimit ((NumericType) 0, getMaximumDelay(), newDelayInSamples);
-        if (! (delay >= (NumericType) 0)) // NaN
-            delay = (NumericType) 0;
+        delay = juce::jlimit((NumericType)0, getMaximumDelay(), newDelayInSamples);
+        if (!(delay >= (NumericType)0)) // NaN
+            delay = (NumericType)0;
 
-        delayInt = (int) std::floor (delay);
-        delayFrac = delay - (NumericType) delayInt;
+        delayInt = (int)std::floor(delay);
+        delayFrac = delay - (NumericType)delayInt;
 
         if (delayInt >= interpolationShift)
         {
             delayInt -= interpolationShift;
-            delayFrac += (NumericType) interpolationShift;
+            delayFrac += (NumericType)interpolationShift;
         }
     }
 
     NumericType getDelay() const override { return delay; }
 
-    void prepare (const juce::dsp::ProcessSpec& spec) override
+    void prepare(const juce::dsp::ProcessSpec& spec) override
     {
-        const auto numChannels = (int) spec.numChannels;
-        this->bufferData.setMaxSize (numChannels, 2 * totalSize);
-        this->writePos.assign ((size_t) this->bufferData.getNumChannels(), 0);
-        this->readPos.assign ((size_t) this->bufferData.getNumChannels(), 0);
+        const auto numChannels = (int)spec.numChannels;
+        this->bufferData.setMaxSize(numChannels, 2 * totalSize);
+        this->writePos.assign((size_t)this->bufferData.getNumChannels(), 0);
+        this->readPos.assign((size_t)this->bufferData.getNumChannels(), 0);
 
-        bufferPtrs.resize ((size_t) this->bufferData.getNumChannels());
+        bufferPtrs.resize((size_t)this->bufferData.getNumChannels());
         for (size_t ch = 0; ch < bufferPtrs.size(); ++ch)
-            bufferPtrs[ch] = this->bufferData.getWritePointer ((int) ch);
+            bufferPtrs[ch] = this->bufferData.getWritePointer((int)ch);
     }
 
     void free() override
     {
-        this->bufferData.setMaxSize (0, 0);
+        this->bufferData.setMaxSize(0, 0);
         this->writePos.clear();
         this->readPos.clear();
         bufferPtrs.clear();
@@ -117,77 +117,78 @@ public:
 
     void reset() override
     {
-        std::fill (this->writePos.begin(), this->writePos.end(), 0);
-        std::fill (this->readPos.begin(), this->readPos.end(), 0);
+        std::fill(this->writePos.begin(), this->writePos.end(), 0);
+        std::fill(this->readPos.begin(), this->readPos.end(), 0);
         // Pushes write through the cached channel pointers and leave the storage's clear mark
         // alone, so the storage is zeroed here whatever the mark says.
         for (auto* data : bufferPtrs)
-            std::fill (data, data + this->bufferData.getNumSamples(), SampleType {});
+            std::fill(data, data + this->bufferData.getNumSamples(), SampleType{});
         this->bufferData.clear();
     }
 
     /** The number of channels prepared. */
-    int getNumChannels() const noexcept { return (int) bufferPtrs.size(); }
+    int getNumChannels() const noexcept { return (int)bufferPtrs.size(); }
 
-    inline void pushSample (int channel, SampleType sample) noexcept override
+    inline void pushSample(int channel, SampleType sample) noexcept override
     {
-        auto& w = this->writePos[(size_t) channel];
-        auto* data = bufferPtrs[(size_t) channel];
+        auto& w = this->writePos[(size_t)channel];
+        auto* data = bufferPtrs[(size_t)channel];
         data[w] = sample;
         data[w + totalSize] = sample;
         w = (w == 0 ? totalSize : w) - 1;
     }
 
-    inline SampleType popSample (int channel) noexcept override
+    inline SampleType popSample(int channel) noexcept override
     {
-        const auto result = interpolateSample (channel);
-        incrementReadPointer (channel);
+        const auto result = interpolateSample(channel);
+        incrementReadPointer(channel);
         return result;
     }
 
-    inline SampleType popSample (int channel, NumericType delayInSamples, bool updateReadPointer) noexcept override
+    inline SampleType popSample(int channel, NumericType delayInSamples,
+                                bool updateReadPointer) noexcept override
     {
-        setDelay (delayInSamples);
-        const auto result = interpolateSample (channel);
+        setDelay(delayInSamples);
+        const auto result = interpolateSample(channel);
         if (updateReadPointer)
-            incrementReadPointer (channel);
+            incrementReadPointer(channel);
         return result;
     }
 
-    inline void incrementReadPointer (int channel) noexcept override
+    inline void incrementReadPointer(int channel) noexcept override
     {
-        auto& r = this->readPos[(size_t) channel];
+        auto& r = this->readPos[(size_t)channel];
         r = (r == 0 ? totalSize : r) - 1;
     }
 
 private:
-    inline SampleType interpolateSample (int channel) const noexcept
+    inline SampleType interpolateSample(int channel) const noexcept
     {
-        const auto* x = bufferPtrs[(size_t) channel] + this->readPos[(size_t) channel] + delayInt;
+        const auto* x = bufferPtrs[(size_t)channel] + this->readPos[(size_t)channel] + delayInt;
         const auto d = delayFrac;
-        const auto d1 = d - (NumericType) 1;
-        const auto d2 = d - (NumericType) 2;
-        const auto d3 = d - (NumericType) 3;
+        const auto d1 = d - (NumericType)1;
+        const auto d2 = d - (NumericType)2;
+        const auto d3 = d - (NumericType)3;
 
         if constexpr (interpolationOrder == 3)
         {
-            const auto c0 = -d1 * d2 * d3 / (NumericType) 6;
-            const auto c1 = d2 * d3 / (NumericType) 2;
-            const auto c2 = -d1 * d3 / (NumericType) 2;
-            const auto c3 = d1 * d2 / (NumericType) 6;
+            const auto c0 = -d1 * d2 * d3 / (NumericType)6;
+            const auto c1 = d2 * d3 / (NumericType)2;
+            const auto c2 = -d1 * d3 / (NumericType)2;
+            const auto c3 = d1 * d2 / (NumericType)6;
             return c0 * x[0] + d * (c1 * x[1] + c2 * x[2] + c3 * x[3]);
         }
         else
         {
-            static_assert (interpolationOrder == 5, "Only third- and fifth-order interpolation exist");
-            const auto d4 = d - (NumericType) 4;
-            const auto d5 = d - (NumericType) 5;
-            const auto c0 = -d1 * d2 * d3 * d4 * d5 / (NumericType) 120;
-            const auto c1 = d2 * d3 * d4 * d5 / (NumericType) 24;
-            const auto c2 = -d1 * d3 * d4 * d5 / (NumericType) 12;
-            const auto c3 = d1 * d2 * d4 * d5 / (NumericType) 12;
-            const auto c4 = -d1 * d2 * d3 * d5 / (NumericType) 24;
-            const auto c5 = d1 * d2 * d3 * d4 / (NumericType) 120;
+            static_assert(interpolationOrder == 5, "Only third- and fifth-order interpolation exist");
+            const auto d4 = d - (NumericType)4;
+            const auto d5 = d - (NumericType)5;
+            const auto c0 = -d1 * d2 * d3 * d4 * d5 / (NumericType)120;
+            const auto c1 = d2 * d3 * d4 * d5 / (NumericType)24;
+            const auto c2 = -d1 * d3 * d4 * d5 / (NumericType)12;
+            const auto c3 = d1 * d2 * d4 * d5 / (NumericType)12;
+            const auto c4 = -d1 * d2 * d3 * d5 / (NumericType)24;
+            const auto c5 = d1 * d2 * d3 * d4 / (NumericType)120;
             return c0 * x[0] + d * (c1 * x[1] + c2 * x[2] + c3 * x[3] + c4 * x[4] + c5 * x[5]);
         }
     }
@@ -197,6 +198,6 @@ private:
     int delayInt = 0;
     int totalSize = 0;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayLine)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DelayLine)
 };
 } // namespace velldsp

@@ -19,62 +19,58 @@ namespace velldsp
     Changing the order clears every history and write index: the old indices may lie
     beyond the new history, and the old contents no longer line up with the new taps.
 */
-template <typename SampleType>
-class FIRFilter
+template <typename SampleType> class FIRFilter
 {
 public:
-    FIRFilter() { prepare (1); }
+    FIRFilter() { prepare(1); }
 
     /** Sets the number of taps. A new order clears the histories and write indices. */
-    void setOrder (int newOrder)
+    void setOrder(int newOrder)
     {
-        newOrder = std::max (0, newOrder);
+        newOrder = std::max(0, newOrder);
 
         if (newOrder == order)
             return;
 
         order = newOrder;
-        paddedOrder = roundUpToMultiple (order, simdWidth);
-        coefficients.resize ((size_t) paddedOrder, SampleType (0));
-        std::fill (coefficients.begin() + order, coefficients.end(), SampleType (0));
+        paddedOrder = roundUpToMultiple(order, simdWidth);
+        coefficients.resize((size_t)paddedOrder, SampleType(0));
+        std::fill(coefficients.begin() + order, coefficients.end(), SampleType(0));
 
         for (auto& history : histories)
-            history.assign ((size_t) (2 * order), SampleType (0));
+            history.assign((size_t)(2 * order), SampleType(0));
 
-        std::fill (writeIndices.begin(), writeIndices.end(), 0);
+        std::fill(writeIndices.begin(), writeIndices.end(), 0);
     }
 
     /** Fits the per-channel state to the channel count; existing channels keep their history. */
-    void prepare (int numChannels)
+    void prepare(int numChannels)
     {
-        numChannels = std::max (0, numChannels);
-        histories.resize ((size_t) numChannels);
+        numChannels = std::max(0, numChannels);
+        histories.resize((size_t)numChannels);
 
         for (auto& history : histories)
-            history.resize ((size_t) (2 * order), SampleType (0));
+            history.resize((size_t)(2 * order), SampleType(0));
 
-        writeIndices.resize ((size_t) numChannels, 0);
+        writeIndices.resize((size_t)numChannels, 0);
     }
 
     /** Clears every history and write index. */
     void reset() noexcept
     {
         for (auto& history : histories)
-            std::fill (history.begin(), history.end(), SampleType (0));
+            std::fill(history.begin(), history.end(), SampleType(0));
 
-        std::fill (writeIndices.begin(), writeIndices.end(), 0);
+        std::fill(writeIndices.begin(), writeIndices.end(), 0);
     }
 
     /** Copies `order` taps from the given array. */
-    void setCoefs (const SampleType* taps) noexcept
-    {
-        std::copy (taps, taps + order, coefficients.begin());
-    }
+    void setCoefs(const SampleType* taps) noexcept { std::copy(taps, taps + order, coefficients.begin()); }
 
     /** Filters the channels in place. Channels beyond the prepared count are left as they are. */
-    void processBlock (SampleType* const* block, int numChannels, int numSamples) noexcept
+    void processBlock(SampleType* const* block, int numChannels, int numSamples) noexcept
     {
-        const auto channels = std::min (numChannels, getNumChannels());
+        const auto channels = std::min(numChannels, getNumChannels());
 
         for (int ch = 0; ch < channels; ++ch)
         {
@@ -82,38 +78,38 @@ public:
 
             if (order == 0)
             {
-                std::fill (data, data + std::max (0, numSamples), SampleType (0));
+                std::fill(data, data + std::max(0, numSamples), SampleType(0));
                 continue;
             }
 
-            auto* history = histories[(size_t) ch].data();
-            auto p = writeIndices[(size_t) ch];
+            auto* history = histories[(size_t)ch].data();
+            auto p = writeIndices[(size_t)ch];
 
             for (int n = 0; n < numSamples; ++n)
             {
                 history[p] = data[n];
                 history[p + order] = data[n];
-                data[n] = dotProduct (history + p);
+                data[n] = dotProduct(history + p);
                 p = (p == 0 ? order : p) - 1;
             }
 
-            writeIndices[(size_t) ch] = p;
+            writeIndices[(size_t)ch] = p;
         }
     }
 
     /** Writes the inputs into the histories and advances the write indices without producing output. */
-    void processBlockBypassed (const SampleType* const* block, int numChannels, int numSamples) noexcept
+    void processBlockBypassed(const SampleType* const* block, int numChannels, int numSamples) noexcept
     {
         if (order == 0)
             return;
 
-        const auto channels = std::min (numChannels, getNumChannels());
+        const auto channels = std::min(numChannels, getNumChannels());
 
         for (int ch = 0; ch < channels; ++ch)
         {
             const auto* data = block[ch];
-            auto* history = histories[(size_t) ch].data();
-            auto p = writeIndices[(size_t) ch];
+            auto* history = histories[(size_t)ch].data();
+            auto p = writeIndices[(size_t)ch];
 
             for (int n = 0; n < numSamples; ++n)
             {
@@ -122,45 +118,50 @@ public:
                 p = (p == 0 ? order : p) - 1;
             }
 
-            writeIndices[(size_t) ch] = p;
+            writeIndices[(size_t)ch] = p;
         }
     }
 
     int getOrder() const noexcept { return order; }
     int getPaddedOrder() const noexcept { return paddedOrder; }
-    int getNumChannels() const noexcept { return (int) histories.size(); }
+    int getNumChannels() const noexcept { return (int)histories.size(); }
     const SampleType* getCoefs() const noexcept { return coefficients.data(); }
 
 private:
     using Batch = xsimd::batch<SampleType>;
     static constexpr int simdWidth = 4;
-    static_assert (simdWidth % (int) Batch::size == 0 || (int) Batch::size % simdWidth == 0);
+    static_assert(simdWidth % (int)Batch::size == 0 || (int)Batch::size % simdWidth == 0);
 
-    static int roundUpToMultiple (int value, int multiple) { return (value + multiple - 1) / multiple * multiple; }
+    static int roundUpToMultiple(int value, int multiple)
+    {
+        return (value + multiple - 1) / multiple * multiple;
+    }
 
     /** The dot product of the `order` taps in use with `order` contiguous history values. */
-    SampleType dotProduct (const SampleType* x) const noexcept
+    SampleType dotProduct(const SampleType* x) const noexcept
     {
-        constexpr auto width = (int) Batch::size;
+        constexpr auto width = (int)Batch::size;
         const auto* h = coefficients.data();
         const auto vectorEnd = order - order % width;
 
         // Four independent accumulators keep the multiply-add chains from waiting on each other.
-        Batch acc0 (SampleType (0)), acc1 (SampleType (0)), acc2 (SampleType (0)), acc3 (SampleType (0));
+        Batch acc0(SampleType(0)), acc1(SampleType(0)), acc2(SampleType(0)), acc3(SampleType(0));
         int k = 0;
 
         for (; k + 4 * width <= vectorEnd; k += 4 * width)
         {
-            acc0 = xsimd::fma (Batch::load_aligned (h + k), Batch::load_unaligned (x + k), acc0);
-            acc1 = xsimd::fma (Batch::load_aligned (h + k + width), Batch::load_unaligned (x + k + width), acc1);
-            acc2 = xsimd::fma (Batch::load_aligned (h + k + 2 * width), Batch::load_unaligned (x + k + 2 * width), acc2);
-            acc3 = xsimd::fma (Batch::load_aligned (h + k + 3 * width), Batch::load_unaligned (x + k + 3 * width), acc3);
+            acc0 = xsimd::fma(Batch::load_aligned(h + k), Batch::load_unaligned(x + k), acc0);
+            acc1 = xsimd::fma(Batch::load_aligned(h + k + width), Batch::load_unaligned(x + k + width), acc1);
+            acc2 = xsimd::fma(Batch::load_aligned(h + k + 2 * width),
+                              Batch::load_unaligned(x + k + 2 * width), acc2);
+            acc3 = xsimd::fma(Batch::load_aligned(h + k + 3 * width),
+                              Batch::load_unaligned(x + k + 3 * width), acc3);
         }
 
         for (; k < vectorEnd; k += width)
-            acc0 = xsimd::fma (Batch::load_aligned (h + k), Batch::load_unaligned (x + k), acc0);
+            acc0 = xsimd::fma(Batch::load_aligned(h + k), Batch::load_unaligned(x + k), acc0);
 
-        auto sum = xsimd::hadd ((acc0 + acc1) + (acc2 + acc3));
+        auto sum = xsimd::hadd((acc0 + acc1) + (acc2 + acc3));
 
         for (; k < order; ++k)
             sum += h[k] * x[k];
