@@ -12,8 +12,17 @@ echo "== Code format"
 bash scripts/check-format.sh
 
 echo "== Release build and tests"
-skrimble_configure build -DCMAKE_BUILD_TYPE=Release
-skrimble_build build
+# A build leaves the builder's home alone (the compiler cache has its own folder, set above): this
+# one runs with HOME at an empty folder and fails when anything appears there.
+build_home="$(mktemp -d)"
+trap 'rm -rf "$build_home"' EXIT
+HOME="$build_home" skrimble_configure build -DCMAKE_BUILD_TYPE=Release
+HOME="$build_home" skrimble_build build
+if [ -n "$(ls -A "$build_home")" ]; then
+  echo "The build wrote to its home folder:" >&2
+  find "$build_home" >&2
+  exit 1
+fi
 (cd build && ctest --output-on-failure --timeout 600 -j "$SKRIMBLE_JOBS")
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
