@@ -1,32 +1,84 @@
+#include "AllocationCounter.h"
 #include "EngineTestUtils.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace
 {
-std::atomic<bool> countingAllocations{false};
-std::atomic<int> allocationCount{0};
+// Keeps the compiler from leaving out an allocation whose pointer is never used.
+void* volatile allocated = nullptr;
 } // namespace
 
-// Every allocation of this test program passes here; only those made while counting are counted.
-void* operator new(std::size_t size)
+// JUCE's HeapBlock and AudioBuffer allocate with the C functions, containers with operator new:
+// the counter sees them all, on this thread only.
+TEST(AllocationCounter, SeesEveryKindOfAllocationOnThisThreadOnly)
 {
-    if (countingAllocations.load(std::memory_order_relaxed))
-        allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (auto* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
+    const struct
+    {
+        const char* label;
+        std::function<void()> allocate;
+    } cases[] = {
+        {"new", [] { delete static_cast<int*>(allocated = new int(1)); }},
+        {"new[]", [] { delete[] static_cast<int*>(allocated = new int[3]); }},
+        {"aligned new",
+         []
+         {
+             struct alignas(64) Wide
+             {
+                 double lanes[8];
+             };
+             delete static_cast<Wide*>(allocated = new Wide());
+         }},
+        {"malloc", [] { std::free(allocated = std::malloc(16)); }},
+        {"calloc", [] { std::free(allocated = std::calloc(4, 4)); }},
+        {"realloc", [] { std::free(allocated = std::realloc(nullptr, 16)); }},
+        {"aligned_alloc", [] { std::free(allocated = std::aligned_alloc(64, 128)); }},
+        {"HeapBlock",
+         []
+         {
+             juce::HeapBlock<float> block(32, true);
+             allocated = block.get();
+         }},
+        {"AudioBuffer",
+         []
+         {
+             juce::AudioBuffer<float> buffer(2, 64);
+             allocated = buffer.getWritePointer(0);
+         }},
+        {"vector",
+         []
+         {
+             std::vector<float> samples(8);
+             allocated = samples.data();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedAllocationCounter counter;
+        c.allocate();
+        EXPECT_GT(counter.getCount(), 0) << c.label;
+    }
 
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
+    std::atomic<int> stage{0};
+    std::thread other(
+        [&stage]
+        {
+            while (stage.load() != 1)
+                std::this_thread::yield();
+            std::free(allocated = std::malloc(16));
+            stage = 2;
+        });
+    {
+        ScopedAllocationCounter counter;
+        stage = 1;
+        while (stage.load() != 2)
+            std::this_thread::yield();
+        EXPECT_EQ(counter.getCount(), 0) << "another thread's allocation";
+    }
+    other.join();
 }
 
 // The block path allocates nothing: steady blocks, shorter blocks, switch changes, mode and factor changes.
@@ -48,16 +100,15 @@ TEST(EngineAllocation, BlockPathAllocatesNothing)
         [&] { EngineTest::setPlain(vts, TapeParamIDs::midSide, 1.0f); },
     };
 
-    for (auto& change : changes)
+    for (size_t i = 0; i < changes.size(); ++i)
     {
-        change();
-        countingAllocations = true;
+        changes[i]();
+        ScopedAllocationCounter counter;
         for (const auto length : {256, 100, 1})
         {
             juce::AudioBuffer<float> block(signal.getArrayOfWritePointers(), 2, 0, length);
             engine->processBlock(block, midi);
         }
-        countingAllocations = false;
-        EXPECT_EQ(allocationCount.exchange(0), 0);
+        EXPECT_EQ(counter.getCount(), 0) << "change " << i;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "AllocationCounter.h"
 #include "VivaRoriProcessor.h"
 
 #include <atomic>
@@ -19,16 +20,6 @@ struct EngineParameterHost
 
     VivaroriModelAudioProcessor engine;
     juce::AudioProcessorValueTreeState& vts = engine.getVTS();
-};
-
-/** Counts operator-new calls made on the current thread while a scope is alive. */
-class ScopedAllocationCounter
-{
-public:
-    ScopedAllocationCounter();
-    ~ScopedAllocationCounter();
-
-    int getCount() const;
 };
 
 inline juce::AudioBuffer<float> makeNoise(int numChannels, int numSamples, juce::int64 seed,
