@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 
 namespace
 {
@@ -284,7 +285,7 @@ void PluginProcessor::reset()
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return QVProcessor::createEditor();
+    return new PluginEditor(*this);
 }
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)

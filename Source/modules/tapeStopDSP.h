@@ -70,7 +70,7 @@ private:
     float stop = 0.0f;
     float stopTime = 1200.0f;
     float stopAlpha = 1.3f;
-    std::atomic<float> meterBar{0.0f};
+    std::atomic<float> meterBar{meterFloorDb}; // at rest until the first sample
 
     // Constants
     float fs = 1.0f;

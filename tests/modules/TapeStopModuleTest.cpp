@@ -22,7 +22,7 @@ TEST(TapeStopModule, ZonesHaveTheirDefaultsLabelsAndPaths)
                                           {"Stop", "/tapeStopDSP/Stop", 0.0f},
                                           {"Stop Time", "/tapeStopDSP/Stop_Time", 1200.0f},
                                           {"Stop Alpha", "/tapeStopDSP/Stop_Alpha", 1.3f},
-                                          {"METERBAR", "/tapeStopDSP/METERBAR", 0.0f},
+                                          {"METERBAR", "/tapeStopDSP/METERBAR", dspTS::meterFloorDb},
                                       });
     EXPECT_NE(ts.zones.getSharedZone("METERBAR"), nullptr);
 }

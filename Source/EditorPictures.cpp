@@ -1,0 +1,85 @@
+#include "EditorPictures.h"
+#include "BinaryData.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace EditorPictures
+{
+namespace
+{
+// The table finds a resource by the hash of its name alone; the name is compared first, so
+// that a name the table does not hold never yields another resource's bytes.
+const char* findInTable(const char* name, int& size)
+{
+    size = 0;
+    if (name == nullptr || BinaryData::getNamedResourceOriginalFilename(name) == nullptr)
+        return nullptr;
+    return BinaryData::getNamedResource(name, size);
+}
+
+std::atomic<ResourceLookup> currentLookup{&findInTable};
+} // namespace
+
+ResourceLookup setResourceLookup(ResourceLookup lookup)
+{
+    return currentLookup.exchange(lookup != nullptr ? lookup : &findInTable);
+}
+
+juce::Image load(const char* resourceName)
+{
+    int size = 0;
+    const char* data = currentLookup.load()(resourceName, size);
+    if (data == nullptr || size <= 0)
+        return {};
+
+    const auto decoded = juce::ImageCache::getFromMemory(data, size);
+    if (!decoded.isValid())
+        return {};
+    return juce::SoftwareImageType().convert(decoded);
+}
+
+int knobFrame(float proportion, FrameRule rule) noexcept
+{
+    if (!(proportion >= 0.0f)) // below the range, or not a number
+        proportion = 0.0f;
+    proportion = std::min(proportion, 1.0f);
+
+    const float position = rule == FrameRule::reversed ? 1.0f - proportion : proportion;
+    int frame = (int)std::ceil(position * 99.0f);
+    if (frame == 50 && rule == FrameRule::centre51)
+        frame = 51;
+    else if (frame == 50 && rule == FrameRule::centre49)
+        frame = 49;
+    return frame;
+}
+
+int meterFrame(float levelDb) noexcept
+{
+    if (!(levelDb >= -42.0f)) // a level that is not a number reads as silence
+        levelDb = -42.0f;
+    else if (levelDb > 8.0f)
+        levelDb = 8.0f;
+    return (int)std::ceil(((levelDb + 42.0f) / 50.0f) * 99.0f);
+}
+
+juce::Rectangle<int> tile(int frame, int width, int height) noexcept
+{
+    return {width * (frame % 10), height * (frame / 10), width, height};
+}
+
+void drawFrame(juce::Graphics& g, const juce::Image& sheet, int frame, int width, int height)
+{
+    if (!sheet.isValid())
+        return;
+    const auto source = tile(frame, width, height);
+    g.drawImage(sheet, 0, 0, width, height, source.getX(), source.getY(), width, height);
+}
+
+void drawCentred(juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area)
+{
+    if (!picture.isValid())
+        return;
+    g.drawImage(picture, area, juce::RectanglePlacement::centred | juce::RectanglePlacement::doNotResize);
+}
+} // namespace EditorPictures

@@ -1,0 +1,59 @@
+#include "MeterAndReels.h"
+#include "PluginProcessor.h"
+
+LevelMeter::LevelMeter(PluginProcessor& p)
+    : picture(EditorPictures::load(EditorPictures::meter)), processor(&p)
+{
+    startTimer(refreshMs);
+}
+
+LevelMeter::~LevelMeter()
+{
+    stopTimer();
+}
+
+int LevelMeter::currentFrame() const
+{
+    return EditorPictures::meterFrame(processor->getMeterLevel());
+}
+
+void LevelMeter::paint(juce::Graphics& g)
+{
+    paintedFrame = currentFrame();
+    if (!picture.isValid())
+        return;
+    const auto source = EditorPictures::tile(paintedFrame, tileWidth, tileHeight);
+    g.drawImage(picture, 0, 0, getWidth(), getHeight(), source.getX(), source.getY(), tileWidth, tileHeight);
+}
+
+void LevelMeter::timerCallback()
+{
+    if (currentFrame() != paintedFrame)
+        repaint();
+}
+
+Reel::Reel(PluginProcessor& p, const char* sheetName) : processor(&p), sheet(EditorPictures::load(sheetName))
+{
+    startTimer(stepMs);
+}
+
+Reel::~Reel()
+{
+    stopTimer();
+}
+
+void Reel::step()
+{
+    const auto& parameters = processor->getParameters();
+    const float stop = parameters[parameters.size() - 1]->getValue();
+    if (stop < 0.5f && processor->hostPlaying.load(std::memory_order_relaxed))
+    {
+        counter = counter >= EditorPictures::lastFrame ? 0 : counter + 1;
+        repaint();
+    }
+}
+
+void Reel::paint(juce::Graphics& g)
+{
+    EditorPictures::drawFrame(g, sheet, currentFrame(), getWidth(), getHeight());
+}

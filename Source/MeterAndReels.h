@@ -1,0 +1,68 @@
+#pragma once
+#include "EditorPictures.h"
+
+class PluginProcessor;
+
+// The VU meter: every 40 ms it reads the output level the processor published and shows the
+// frame for it (-42 dB and below at the left end, +8 dB and above at the right end); it repaints
+// only when the frame changed.
+class LevelMeter : public juce::Component, public juce::Timer
+{
+public:
+    static constexpr int refreshMs = 40;
+    static constexpr int tileWidth = 145;
+    static constexpr int tileHeight = 63;
+
+    explicit LevelMeter(PluginProcessor& processor);
+    ~LevelMeter() override;
+
+    void paint(juce::Graphics& g) override;
+    void timerCallback() override;
+
+    int currentFrame() const;
+
+private:
+    juce::Image picture;
+    PluginProcessor* processor;
+    int paintedFrame = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LevelMeter)
+};
+
+// A cassette reel: while the host plays and STOP is on "Play" it steps one frame every 83 ms,
+// backwards through its sheet (99, 98, ... 0, 99 ...); otherwise it keeps its frame.
+class Reel : public juce::Component, private juce::Timer
+{
+public:
+    static constexpr int stepMs = 83;
+
+    Reel(PluginProcessor& processor, const char* sheetName);
+    ~Reel() override;
+
+    void paint(juce::Graphics& g) override;
+
+    // One timer step: advances (and repaints) when the reel turns.
+    void step();
+    int currentFrame() const noexcept { return EditorPictures::lastFrame - counter; }
+
+private:
+    void timerCallback() override { step(); }
+
+    int counter = 0;
+    PluginProcessor* processor;
+    juce::Image sheet;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Reel)
+};
+
+class Motor1 : public Reel
+{
+public:
+    explicit Motor1(PluginProcessor& p) : Reel(p, EditorPictures::reelLeft) {}
+};
+
+class Motor2 : public Reel
+{
+public:
+    explicit Motor2(PluginProcessor& p) : Reel(p, EditorPictures::reelRight) {}
+};
