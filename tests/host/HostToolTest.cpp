@@ -59,11 +59,13 @@ protected:
         std::unique_ptr<juce::AudioFormatReader> reader(
             wav.createReaderFor(file.createInputStream().release(), true));
         juce::AudioBuffer<float> audio;
-        if (reader != nullptr)
+        if (reader == nullptr)
         {
-            audio.setSize((int)reader->numChannels, (int)reader->lengthInSamples);
-            reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
+            ADD_FAILURE() << "not a readable WAV file: " << file.getFullPathName();
+            return audio;
         }
+        audio.setSize((int)reader->numChannels, (int)reader->lengthInSamples);
+        reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
         return audio;
     }
 
@@ -145,6 +147,7 @@ TEST_F(HostTool, BypassStateFilesAndRestoredRenders)
               0);
     const auto in = readWav(input);
     const auto out = readWav(bypassed);
+    ASSERT_EQ(out.getNumSamples(), in.getNumSamples());
     for (int i = 0; i + renderLatency < in.getNumSamples(); i += 97)
         ASSERT_EQ(out.getSample(0, i + renderLatency), in.getSample(0, i)) << i;
 
@@ -162,7 +165,8 @@ TEST_F(HostTool, BypassStateFilesAndRestoredRenders)
               0);
     const auto a = readWav(first);
     const auto b = readWav(second);
-    ASSERT_EQ(a.getNumSamples(), b.getNumSamples());
+    ASSERT_EQ(a.getNumSamples(), in.getNumSamples());
+    ASSERT_EQ(b.getNumSamples(), in.getNumSamples());
     for (int i = 0; i < a.getNumSamples(); ++i)
         ASSERT_EQ(a.getSample(1, i), b.getSample(1, i)) << i;
 }

@@ -137,14 +137,18 @@ TEST_F(DelayBlocks, LagrangeReadIsExactOnIntegersAndCubicsFromTwoSamplesOn)
     EXPECT_NEAR(line.readLagrange(position, 500.0f, 100), f(100.0f), 1.0e-5f * f(100.0f));
 }
 
-TEST_F(DelayBlocks, NonFiniteDelaysStayInsideTheBuffer)
+TEST_F(DelayBlocks, HugeAndNonFiniteDelaysReadInsideTheBuffer)
 {
-    // Only the memory safety matters here: indices are masked whatever the delay.
-    const float values[] = {INFINITY, -INFINITY, NAN, 1.0e20f, -1.0e20f};
-    for (float t : values)
+    // The index saturates: a huge delay reads the capped tap, a huge negative one the newest sample.
+    for (const float t : {1.0e20f, 3.0e9f})
+        EXPECT_EQ(line.readLinear(position, t, 10), f(11.0f)) << t;
+    for (const float t : {-1.0e20f, -3.0e9f})
+        EXPECT_EQ(line.readLinear(position, t, 10), f(0.0f)) << t;
+
+    // A non-finite delay gives NaN, read from inside the buffer (the sanitizer build checks the memory).
+    for (const float t : {INFINITY, -INFINITY, NAN})
     {
-        (void)line.readLinear(position, t, 65536);
-        (void)line.readLagrange(position, t, 65536);
+        EXPECT_TRUE(std::isnan(line.readLinear(position, t, 65536))) << t;
+        EXPECT_TRUE(std::isnan(line.readLagrange(position, t, 65536))) << t;
     }
-    SUCCEED();
 }

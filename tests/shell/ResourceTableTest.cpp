@@ -64,8 +64,7 @@ TEST(ResourceTable, EveryEntryIsReachableAndInTableOrder)
     EXPECT_LT(indexOfName("KDR_lofi_vellpreset"), indexOfName("vellSetting_xml"));
     EXPECT_LT(indexOfName("vellSetting4_xml"), indexOfName("Default_preset"));
     EXPECT_EQ(indexOfName("TONE_KNOBO_preset") - indexOfName("Default_preset"), 28);
-    if (const int weights = indexOfName("hyst_width_100_json"); weights >= 0)
-        EXPECT_EQ(weights, 97);
+    EXPECT_EQ(indexOfName("hyst_width_100_json"), 97);
 }
 
 TEST(ResourceTable, TapeStateBlobsUseTheStateChunkLayout)
