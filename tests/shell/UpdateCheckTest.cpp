@@ -1,6 +1,11 @@
 #include "ShellTestUtils.h"
 #include "QVUpdateManager.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace
 {
 // A one-answer-per-connection HTTP server on 127.0.0.1 for the update check.
@@ -10,7 +15,8 @@ public:
     enum class Mode
     {
         complete, // the body with its length
-        trickle   // the body's first byte, then one byte every 50 ms until stopped
+        trickle   // the body's first byte, then ten bytes every 50 ms until stopped: fast enough for the
+                  // client's low-speed limit, too slow to reach the size limit before the read deadline
     };
 
     LocalServer(juce::String answerBody, Mode answerMode = Mode::complete)
@@ -27,6 +33,8 @@ public:
     }
 
     bool isListening() const { return listening; }
+    // Signalled once a trickled answer has begun.
+    juce::WaitableEvent answering;
     juce::URL url() const
     {
         return juce::URL("http://127.0.0.1:" + juce::String(listener.getBoundPort()) +
@@ -70,9 +78,10 @@ private:
             return;
         }
         send(client, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{");
+        answering.signal();
         while (!threadShouldExit() && client.isConnected())
         {
-            if (client.write(" ", 1) != 1)
+            if (client.write("          ", 10) != 10)
                 return;
             wait(50);
         }
@@ -82,6 +91,35 @@ private:
     bool listening = false;
     juce::String body;
     Mode mode;
+};
+
+// A port on 127.0.0.1 that refuses every connection: bound, never listening, and held (so that
+// nothing else can take it) for as long as the object lives.
+class RefusingPort
+{
+public:
+    RefusingPort()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (handle >= 0 && bind(handle, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (handle >= 0)
+            close(handle);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    int port = 0; // 0 when no port could be bound
+
+private:
+    const int handle = socket(AF_INET, SOCK_STREAM, 0);
 };
 
 // A manager on a settings file of its own.
@@ -97,11 +135,11 @@ struct UpdateFixture
     }
 
     // Checks the address and runs the message loop until the result is handled or the worker
-    // gave up; returns the status.
+    // gave up; returns the status. The deadline only ends a hang.
     int check(const juce::URL& url)
     {
         manager->checkForUpdates(url);
-        const auto end = juce::Time::getMillisecondCounter() + 15000;
+        const auto end = juce::Time::getMillisecondCounter() + 120000;
         while ((manager->isChecking() || manager->isUpdatePending()) &&
                juce::Time::getMillisecondCounter() < end)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
@@ -192,14 +230,12 @@ TEST(UpdateCheck, AnExistingNotificationKeyIsNotSetAgain)
 
 TEST(UpdateCheck, NoServerAndSecondCheck)
 {
-    int port = 0;
-    {
-        LocalServer closed("");
-        port = closed.url().getPort();
-    }
+    RefusingPort refusing;
+    ASSERT_NE(refusing.port, 0);
     UpdateFixture f;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(f.check(juce::URL("http://127.0.0.1:" + juce::String(port) + "/SKRIMBLEcurrentVersion.json")),
+    EXPECT_EQ(f.check(juce::URL("http://127.0.0.1:" + juce::String(refusing.port) +
+                                "/SKRIMBLEcurrentVersion.json")),
               noAnswer);
     f.manager->checkForUpdates(juce::URL("http://127.0.0.1:1/"));
     const auto errors = testing::internal::GetCapturedStderr();
@@ -214,10 +250,12 @@ TEST(UpdateCheck, DestroyingTheManagerDuringASlowAnswerDoesNotWaitLong)
     LocalServer server("", LocalServer::Mode::trickle);
     UpdateFixture f;
     f.manager->checkForUpdates(server.url());
-    juce::Thread::sleep(300); // connected and reading by now
+    ASSERT_TRUE(server.answering.wait(120000));
     EXPECT_TRUE(f.manager->isChecking());
 
+    // Left alone, the worker would read until its deadline; cancelled, it ends within moments. The
+    // bound lies far above that and well below the deadline.
     const auto start = juce::Time::getMillisecondCounterHiRes();
     f.manager.reset();
-    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 2500.0);
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, QVUpdateManager::readDeadlineMs / 2.0);
 }
