@@ -11,6 +11,15 @@ constexpr double v1FieldScale = 10000.0;
 constexpr double v1OutputScale = 0.0001414;
 constexpr float dcCutoffHz = 35.0f;
 
+// JUCE's oversamplers set each filter state that lies within +-1e-8 to zero at the end of every
+// call, a denormal guard (this stage runs with denormals flushed anyway). Calls end where the host's
+// blocks end, so a signal passing through that range, as any fade from or into silence does, would
+// come out differently for different block sizes. The filters are linear and multiplying a double by
+// a power of two is exact, so they run on the signal times 2^512: the guard then only reaches states
+// below 1e-162 in the signal's own units, and loud signals stay far inside the range of a double.
+constexpr double oversamplerScale = 0x1p512;
+constexpr double oversamplerUnscale = 0x1p-512;
+
 /** The single-precision rational approximation of tan x used for pre-warping. */
 float fastTan(float x) noexcept
 {
@@ -212,7 +221,7 @@ void HysteresisProcessor::processPiece(juce::AudioBuffer<float>& buffer) noexcep
         juce::FloatVectorOperations::clip(x, x, -inputLimit, inputLimit, n);
         auto* w = workBuffer.getWritePointer(ch);
         for (int i = 0; i < n; ++i)
-            w[i] = (double)x[i];
+            w[i] = (double)x[i] * oversamplerScale;
     }
 
     auto& sampler = oversampling.getOversampler();
@@ -229,8 +238,8 @@ void HysteresisProcessor::processPiece(juce::AudioBuffer<float>& buffer) noexcep
             2 * p + 1 < numChannels ? upsampled.getChannelPointer((size_t)(2 * p + 1)) : nullptr;
         for (int i = 0; i < numOversampled; ++i)
         {
-            interleaved[2 * i] = lane0[i];
-            interleaved[2 * i + 1] = lane1 != nullptr ? lane1[i] : 0.0;
+            interleaved[2 * i] = lane0[i] * oversamplerUnscale;
+            interleaved[2 * i + 1] = lane1 != nullptr ? lane1[i] * oversamplerUnscale : 0.0;
         }
     }
 
@@ -243,7 +252,7 @@ void HysteresisProcessor::processPiece(juce::AudioBuffer<float>& buffer) noexcep
         const auto* interleaved = reinterpret_cast<const double*>(batchChannel(ch / 2)) + (ch % 2);
         auto* out = upsampled.getChannelPointer((size_t)ch);
         for (int i = 0; i < numOversampled; ++i)
-            out[i] = interleaved[2 * i];
+            out[i] = interleaved[2 * i] * oversamplerScale;
     }
 
     sampler.processSamplesDown(block);
@@ -253,7 +262,7 @@ void HysteresisProcessor::processPiece(juce::AudioBuffer<float>& buffer) noexcep
         auto* x = buffer.getWritePointer(ch);
         const auto* w = workBuffer.getReadPointer(ch);
         for (int i = 0; i < n; ++i)
-            x[i] = (float)w[i];
+            x[i] = (float)(w[i] * oversamplerUnscale);
         dcFilters[(size_t)ch].processBlock(x, n);
     }
 }

@@ -139,3 +139,41 @@ TEST(HysteresisProcessor, MonoMatchesLeftOfStereo)
     EXPECT_NEAR(mono[1], stereo[1], 1.0e-6);
     EXPECT_NEAR(mono[3], stereo[3], 1.0e-6);
 }
+
+// Through a fade out of silence and a decay back into it, the stage gives the same output in single-sample
+// blocks as in one block, with every oversampler of the bank (taken into use one after the other).
+TEST(HysteresisProcessor, OutputDoesNotDependOnTheBlockSizeNearSilence)
+{
+    constexpr int length = 3000;
+    juce::AudioBuffer<float> fades(2, length);
+    for (int i = 0; i < length; ++i)
+    {
+        // -200 dB up to -6 dB over 1000 samples, then down through -200 dB over the next 1000.
+        const auto level =
+            i < 1000 ? std::pow(10.0, -10.0 + 9.7 * i / 1000.0) : 0.5 * std::exp(-(i - 1000) / 45.0);
+        const auto phase = juce::MathConstants<double>::twoPi * 440.0 * i / rate;
+        fades.setSample(0, i, (float)(level * std::sin(phase)));
+        fades.setSample(1, i, (float)(level * std::cos(phase)));
+    }
+
+    auto whole = makeEngine(rate, length);
+    auto single = makeEngine(rate, length);
+    for (int mode = 0; mode < 2; ++mode)
+        for (int factor = 0; factor < 5; ++factor)
+        {
+            auto a = fades, b = fades;
+            for (auto* engine : {whole.get(), single.get()})
+            {
+                setPlain(engine->getVTS(), TapeParamIDs::osFactor, (float)factor);
+                setPlain(engine->getVTS(), TapeParamIDs::osMode, (float)mode);
+            }
+            processInBlocks(*whole, a, length);
+            processInBlocks(*single, b, 1);
+
+            float difference = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                    difference = std::max(difference, std::abs(a.getSample(ch, i) - b.getSample(ch, i)));
+            EXPECT_EQ(difference, 0.0f) << "factor " << (1 << factor) << ", mode " << mode;
+        }
+}
