@@ -8,23 +8,22 @@ namespace
 {
 // A short stereo phrase that visits the levels where block boundaries could show: a chord that starts
 // at once and decays, falls through every level down to -200 dBFS, rests in digital silence, then rises
-// from -200 dBFS back to -6 dBFS.
+// from -200 dBFS back to -6 dBFS. It is 4500 samples long at every rate, a little over the largest block.
 juce::AudioBuffer<float> phrase(double rate)
 {
-    const int length = (int)(0.1 * rate);
+    constexpr int length = 4500, fallFrom = 1500, restFrom = 2500, riseFrom = 2800;
     juce::AudioBuffer<float> audio(2, length);
     for (int i = 0; i < length; ++i)
     {
-        const double t = i / rate;
         double level = 0.0;
-        if (t < 0.04)
-            level = 0.88 * std::exp(-t / 0.02);
-        else if (t < 0.06)
-            level = 0.88 * std::exp(-2.0) * std::exp(-(t - 0.04) / 0.001);
-        else if (t >= 0.07)
-            level = std::pow(10.0, -10.0 + 9.7 * (t - 0.07) / 0.03);
+        if (i < fallFrom)
+            level = 0.88 * std::exp(-i / 1000.0);
+        else if (i < restFrom)
+            level = 0.88 * std::exp(-1.5) * std::exp(-(i - fallFrom) / 50.0); // to -200 dBFS
+        else if (i >= riseFrom)
+            level = std::pow(10.0, -10.0 + 9.7 * (i - riseFrom) / (length - riseFrom));
 
-        const double w = juce::MathConstants<double>::twoPi * t;
+        const double w = juce::MathConstants<double>::twoPi * i / rate;
         audio.setSample(0, i, (float)(level * (0.6 * std::sin(w * 220.0) + 0.3 * std::sin(w * 1337.0))));
         audio.setSample(1, i,
                         (float)(level * (0.5 * std::sin(w * 330.0 + 1.0) + 0.4 * std::sin(w * 2717.0))));
