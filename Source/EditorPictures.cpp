@@ -1,8 +1,10 @@
 #include "EditorPictures.h"
 #include "BinaryData.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace EditorPictures
 {
@@ -37,6 +39,58 @@ juce::Image load(const char* resourceName)
     if (!decoded.isValid())
         return {};
     return juce::SoftwareImageType().convert(decoded);
+}
+
+Preload::Preload(const char* const* names, size_t count)
+{
+    struct Job
+    {
+        const char* data = nullptr;
+        int size = 0;
+        juce::Image decoded;
+    };
+
+    // Creates the cache on this thread before any other thread could ask for it.
+    (void)juce::ImageCache::getFromHashCode(0);
+
+    std::vector<Job> jobs;
+    const auto lookup = currentLookup.load();
+    for (size_t i = 0; i < count; ++i)
+    {
+        Job job;
+        job.data = lookup(names[i], job.size);
+        if (job.data == nullptr || job.size <= 0)
+            continue;
+        auto cached = juce::ImageCache::getFromHashCode((juce::int64)(juce::pointer_sized_int)job.data);
+        if (cached.isValid())
+            held.push_back(cached);
+        else
+            jobs.push_back(job);
+    }
+
+    // Largest first, so that the big filmstrips start at once.
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.size > b.size; });
+    std::atomic<size_t> next{0};
+    auto work = [&]
+    {
+        for (size_t i = next++; i < jobs.size(); i = next++)
+            jobs[i].decoded = juce::ImageFileFormat::loadFrom(jobs[i].data, (size_t)jobs[i].size);
+    };
+    const size_t workers =
+        std::min<size_t>(jobs.size(), std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < workers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (auto& thread : threads)
+        thread.join();
+
+    for (auto& job : jobs)
+        if (job.decoded.isValid())
+        {
+            juce::ImageCache::addImageToCache(job.decoded, (juce::int64)(juce::pointer_sized_int)job.data);
+            held.push_back(job.decoded);
+        }
 }
 
 int knobFrame(float proportion, FrameRule rule) noexcept

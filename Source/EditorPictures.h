@@ -1,6 +1,8 @@
 #pragma once
 #include <JuceHeader.h>
 
+#include <vector>
+
 // The editor's pictures: their names in the plug-in's resource table, how they are decoded, and
 // the frame rules of the picture sheets (10 x 10 tiles, frame f at column f % 10, row f / 10).
 namespace EditorPictures
@@ -56,6 +58,30 @@ inline constexpr const char* randomDepthMask = "rand_depth_mask_png";
 inline constexpr const char* modulationDepthMask = "green_maskmodulation_png";
 inline constexpr const char* stereoSwitch = "Mismstereo_png";
 
+// Every picture the editor and its side view show.
+inline constexpr const char* allPictures[] = {background,       meter,
+                                              reelLeft,         reelRight,
+                                              lidClosed,        lidOpen,
+                                              phaseLight,       magnetosisLight,
+                                              chewLight,        depthLight,
+                                              bendLight,        chewSheet,
+                                              warpSheet,        bendSheet,
+                                              driveSheet,       dropsSheet,
+                                              azimuthSheet,     biasSheet,
+                                              highPassSheet,    highPassMask,
+                                              toneSheet,        lowPassSheet,
+                                              lowPassMask,      mixSheet,
+                                              inputSheet,       outputSheet,
+                                              magnetosisSwitch, phaseSwitch,
+                                              speakerSwitch,    playButton,
+                                              playMask,         stopButton,
+                                              stopMask,         sideBackground,
+                                              backArrow,        sideHighlight,
+                                              redSheet,         whiteSheet,
+                                              greenSheet,       randomFrequencyMask,
+                                              randomDepthMask,  modulationDepthMask,
+                                              stereoSwitch};
+
 // Finds a resource's bytes by its exact name; null (and 0) when the table has no such resource.
 using ResourceLookup = const char* (*)(const char* name, int& size);
 
@@ -63,6 +89,22 @@ using ResourceLookup = const char* (*)(const char* name, int& size);
 // the process shares its pixels) as an in-memory image. An invalid image when the resource is
 // missing or does not decode: whoever shows it then draws nothing.
 juce::Image load(const char* resourceName);
+
+// Decodes the named pictures that the image cache does not hold yet, several at a time on
+// short-lived worker threads, puts them into the cache (on the calling thread, the message
+// thread) and holds them until destroyed, so that the widgets built meanwhile find them decoded.
+// Decoding is most of the cost of a first opening; the big filmstrips decode side by side.
+class Preload
+{
+public:
+    template <size_t count> explicit Preload(const char* const (&names)[count]) : Preload(names, count) {}
+    Preload(const char* const* names, size_t count);
+
+    void release() { held.clear(); }
+
+private:
+    std::vector<juce::Image> held;
+};
 
 // Replaces the resource lookup (null restores the plug-in's table); returns the previous one.
 // Lets a build whose table lacks pictures be reproduced.

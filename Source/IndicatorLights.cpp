@@ -56,15 +56,7 @@ bool WrapLight::isLit() const
     return chewIsEngaged(*processor);
 }
 
-BendLight::BendLight(PluginProcessor& p) : IndicatorLight(p, EditorPictures::bendLight)
-{
-    startTimer(refreshMs);
-}
-
-BendLight::~BendLight()
-{
-    stopTimer();
-}
+BendLight::BendLight(PluginProcessor& p) : IndicatorLight(p, EditorPictures::bendLight) {}
 
 bool BendLight::isLit() const
 {
@@ -78,7 +70,7 @@ void BendLight::paint(juce::Graphics& g)
     IndicatorLight::paint(g);
 }
 
-void BendLight::timerCallback()
+void BendLight::refresh()
 {
     if (isLit() != paintedLit)
         repaint();

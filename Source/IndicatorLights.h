@@ -56,19 +56,16 @@ public:
     bool isLit() const override;
 };
 
-// Lit while the bend is away from its centre (normalised SHIFT outside 0.499 to 0.501). It checks
-// every 40 ms so that host automation shows, and repaints when its state changed.
-class BendLight : public IndicatorLight, public juce::Timer
+// Lit while the bend is away from its centre (normalised SHIFT outside 0.499 to 0.501). Its owner
+// asks it every 40 ms to check, so that host automation shows; it repaints when its state changed.
+class BendLight : public IndicatorLight
 {
 public:
-    static constexpr int refreshMs = 40;
-
     explicit BendLight(PluginProcessor& p);
-    ~BendLight() override;
 
     bool isLit() const override;
     void paint(juce::Graphics& g) override;
-    void timerCallback() override;
+    void refresh();
 
 private:
     bool paintedLit = false;

@@ -4,12 +4,6 @@
 LevelMeter::LevelMeter(PluginProcessor& p)
     : picture(EditorPictures::load(EditorPictures::meter)), processor(&p)
 {
-    startTimer(refreshMs);
-}
-
-LevelMeter::~LevelMeter()
-{
-    stopTimer();
 }
 
 int LevelMeter::currentFrame() const
@@ -26,7 +20,7 @@ void LevelMeter::paint(juce::Graphics& g)
     g.drawImage(picture, 0, 0, getWidth(), getHeight(), source.getX(), source.getY(), tileWidth, tileHeight);
 }
 
-void LevelMeter::timerCallback()
+void LevelMeter::refresh()
 {
     if (currentFrame() != paintedFrame)
         repaint();
@@ -34,12 +28,6 @@ void LevelMeter::timerCallback()
 
 Reel::Reel(PluginProcessor& p, const char* sheetName) : processor(&p), sheet(EditorPictures::load(sheetName))
 {
-    startTimer(stepMs);
-}
-
-Reel::~Reel()
-{
-    stopTimer();
 }
 
 void Reel::step()

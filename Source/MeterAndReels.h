@@ -3,21 +3,19 @@
 
 class PluginProcessor;
 
-// The VU meter: every 40 ms it reads the output level the processor published and shows the
-// frame for it (-42 dB and below at the left end, +8 dB and above at the right end); it repaints
-// only when the frame changed.
-class LevelMeter : public juce::Component, public juce::Timer
+// The VU meter: shows the frame for the output level the processor published (-42 dB and below at
+// the left end, +8 dB and above at the right end). Its owner asks it every 40 ms to check the
+// level; it repaints only when the frame changed.
+class LevelMeter : public juce::Component
 {
 public:
-    static constexpr int refreshMs = 40;
     static constexpr int tileWidth = 145;
     static constexpr int tileHeight = 63;
 
     explicit LevelMeter(PluginProcessor& processor);
-    ~LevelMeter() override;
 
     void paint(juce::Graphics& g) override;
-    void timerCallback() override;
+    void refresh();
 
     int currentFrame() const;
 
@@ -29,25 +27,21 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LevelMeter)
 };
 
-// A cassette reel: while the host plays and STOP is on "Play" it steps one frame every 83 ms,
-// backwards through its sheet (99, 98, ... 0, 99 ...); otherwise it keeps its frame.
-class Reel : public juce::Component, private juce::Timer
+// A cassette reel: while the host plays and STOP is on "Play" it steps one frame on each of its
+// owner's 83 ms ticks, backwards through its sheet (99, 98, ... 0, 99 ...); otherwise it keeps
+// its frame.
+class Reel : public juce::Component
 {
 public:
-    static constexpr int stepMs = 83;
-
     Reel(PluginProcessor& processor, const char* sheetName);
-    ~Reel() override;
 
     void paint(juce::Graphics& g) override;
 
-    // One timer step: advances (and repaints) when the reel turns.
+    // One tick: advances (and repaints) when the reel turns.
     void step();
     int currentFrame() const noexcept { return EditorPictures::lastFrame - counter; }
 
 private:
-    void timerCallback() override { step(); }
-
     int counter = 0;
     PluginProcessor* processor;
     juce::Image sheet;

@@ -42,9 +42,14 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     setSize(editorWidth, editorHeight);
     showLid(pluginProcessor.lidState.load());
     startTimer(lidTickMs);
+    meterTimer.startTimer(meterTickMs);
+    preload.release(); // every child holds its own pictures now
 }
 
-PluginEditor::~PluginEditor() = default;
+PluginEditor::~PluginEditor()
+{
+    meterTimer.stopTimer();
+}
 
 void PluginEditor::paint(juce::Graphics& g)
 {
@@ -99,6 +104,16 @@ void PluginEditor::resized()
 void PluginEditor::timerCallback()
 {
     showLid(pluginProcessor.lidState.load());
+    leftReel.step();
+    rightReel.step();
+}
+
+void PluginEditor::meterTick()
+{
+    meter.refresh();
+    bend.refresh();
+    bendLight.refresh();
+    sideView.applyPendingRequests();
 }
 
 // Only a change of the lid flag changes the pieces; an unchanged flag repaints nothing.

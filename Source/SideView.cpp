@@ -17,7 +17,6 @@ constexpr LabelFormat labelFormats[SideView::valueLabelCount] = {
     {ParamIDs::speed, false, " Hz"},  {ParamIDs::randFreq, true, " Hz"}, {ParamIDs::randHold, false, " ms"},
     {ParamIDs::randDepth, false, ""}, {ParamIDs::amRate, false, " Hz"},  {ParamIDs::amDepth, false, ""}};
 
-constexpr int pendingCheckMs = 40;
 constexpr int labelWidth = 150;
 constexpr int labelHeight = 60;
 constexpr int labelGap = 20;
@@ -90,8 +89,6 @@ SideView::SideView(PluginProcessor& p)
         label.setFont(labelLook.setCustomFontAndSize(valueLabelFontHeight));
         label.setJustificationType(juce::Justification::centred);
     }
-
-    startTimer(pendingCheckMs);
 }
 
 SideView::~SideView()
@@ -99,7 +96,6 @@ SideView::~SideView()
     for (auto& label : valueLabels)
         label.setLookAndFeel(nullptr);
     processor.removeListener(this);
-    stopTimer();
 }
 
 void SideView::paint(juce::Graphics& g)

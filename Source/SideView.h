@@ -17,7 +17,7 @@ public:
 // The side of the machine with the advanced chew controls: six modulation knobs, the stereo
 // switch, the back button, and one value label per knob that shows the knob's value (with its
 // unit) while it changes and disappears when the change gesture ends.
-class SideView : public juce::Component, public juce::AudioProcessorListener, private juce::Timer
+class SideView : public juce::Component, public juce::AudioProcessorListener
 {
 public:
     static constexpr int valueLabelCount = 6;
@@ -36,7 +36,7 @@ public:
 
     const juce::Label& getValueLabel(int slot) const { return valueLabels[(size_t)slot]; }
     BackButton& getBackButton() noexcept { return backButton; }
-    // Applies the label requests that arrived from other threads (the timer does it every 40 ms).
+    // Applies the label requests that arrived from other threads (its owner asks every 40 ms).
     void applyPendingRequests();
 
     // The value-label text of a parameter's plain value: the number with the knob's unit.
@@ -50,7 +50,6 @@ private:
         hide
     };
 
-    void timerCallback() override { applyPendingRequests(); }
     int slotOf(int parameterIndex) const noexcept;
     void request(int slot, Request what);
     void apply(int slot, Request what);

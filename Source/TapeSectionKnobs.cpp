@@ -10,13 +10,9 @@ BendController::BendController(juce::AudioProcessor& processor, juce::AudioProce
         std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(state, ParamIDs::shift, *this);
     setHelpText("Bend: Pitch control");
     filmstrip = EditorPictures::load(EditorPictures::bendSheet);
-    startTimer(refreshMs);
 }
 
-BendController::~BendController()
-{
-    stopTimer();
-}
+BendController::~BendController() = default;
 
 int BendController::currentFrame() const
 {
@@ -29,7 +25,7 @@ void BendController::paint(juce::Graphics& g)
     EditorPictures::drawFrame(g, filmstrip, paintedFrame, getWidth(), getHeight());
 }
 
-void BendController::timerCallback()
+void BendController::refresh()
 {
     if (currentFrame() != paintedFrame)
         repaint();

@@ -27,19 +27,19 @@ using DropsController = FilmstripKnobOf<KnobLooks::drops>;
 using AzimuthController = FilmstripKnobOf<KnobLooks::azimuth>;
 using BiasController = FilmstripKnobOf<KnobLooks::bias>;
 
-// The pitch-bend fader. It paints itself from the processor's own value of SHIFT and checks it
-// every 40 ms, so that host automation shows even when no slider update reaches it.
-class BendController : public QVSliderWidget, public juce::Timer
+// The pitch-bend fader. It paints itself from the processor's own value of SHIFT, and its owner
+// asks it every 40 ms to check that value, so that host automation shows even when no slider
+// update reaches it.
+class BendController : public QVSliderWidget
 {
 public:
-    static constexpr int refreshMs = 40;
-
-    explicit BendController(juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state,
-                            juce::ActionListener& actionListener);
+    BendController(juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state,
+                   juce::ActionListener& actionListener);
     ~BendController() override;
 
     void paint(juce::Graphics& g) override;
-    void timerCallback() override;
+    // Repaints when the processor's value asks for another frame than the one shown.
+    void refresh();
 
     // The frame the processor's current value of SHIFT asks for.
     int currentFrame() const;

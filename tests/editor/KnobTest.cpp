@@ -126,7 +126,6 @@ TEST_F(EditorTest, BendFaderPaintsTheProcessorsValue)
     auto& bend = editor->bend;
     const auto sheet = EditorPictures::load(EditorPictures::bendSheet);
     auto& shift = parameter(*processor, ParamIDs::shift);
-    EXPECT_EQ(bend.getTimerInterval(), BendController::refreshMs);
 
     // A value the slider has not been told of (as a host may set it) still shows.
     for (const auto& [normalised, frame] : {std::pair{0.5f, 50}, {0.0f, 0}, {1.0f, 99}})
