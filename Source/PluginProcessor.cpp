@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
+#include "QVAudioProcessorEditor.h"
 
 namespace
 {
@@ -285,7 +286,9 @@ void PluginProcessor::reset()
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new PluginEditor(*this);
+    // The shell window takes ownership of the product editor.
+    auto* productEditor = new PluginEditor(*this);
+    return new QVAudioProcessorEditor(*this, *productEditor);
 }
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)

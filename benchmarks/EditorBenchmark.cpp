@@ -1,7 +1,9 @@
 // Opening the editor window: the host's createEditor, one paint of the whole window and its
 // destruction. Cold: no picture is decoded yet (the image cache is emptied between runs); warm:
-// another editor of the process already holds the pictures. The memory case reports what one
-// open editor adds to the process's resident memory, and what a second one adds.
+// another editor of the process already holds the pictures. The first opening is timed alone
+// (run it on its own, --benchmark_filter=FirstOpen, so that nothing opened a window before it:
+// it also makes the typefaces); open and close is the window without painting. The memory case
+// reports what one open editor adds to the process's resident memory, and what a second one adds.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,10 @@ struct EditorBench
         setenv("SKRIMBLE_UPDATE_URL", "off", 1);
         juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         processor = std::make_unique<PluginProcessor>();
+        // The shell folder was fixed before HOME changed: the window must not store its size there.
+        auto options = processor->settings.getStorageParameters();
+        options.doNotSave = true;
+        processor->settings.setStorageParameters(options);
     }
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInit;
@@ -48,6 +54,14 @@ void forgetPictures()
     juce::ImageCache::releaseUnusedImages();
 }
 
+void BM_EditorWindowFirstOpen(benchmark::State& state)
+{
+    auto& b = bench();
+    for (auto _ : state)
+        openAndPaint(*b.processor);
+}
+BENCHMARK(BM_EditorWindowFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_EditorOpenCold(benchmark::State& state)
 {
     auto& b = bench();
@@ -69,6 +83,18 @@ void BM_EditorOpenWarm(benchmark::State& state)
         openAndPaint(*b.processor);
 }
 BENCHMARK(BM_EditorOpenWarm)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_EditorWindowOpenClose(benchmark::State& state)
+{
+    auto& b = bench();
+    std::unique_ptr<juce::AudioProcessorEditor> first(b.processor->createEditor());
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> window(b.processor->createEditor());
+        benchmark::DoNotOptimize(window.get());
+    }
+}
+BENCHMARK(BM_EditorWindowOpenClose)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 double residentMegabytes()
 {

@@ -365,13 +365,35 @@ juce::ValueTree QVPresetManager::getReferencePreset() const
 {
     const auto path = presetPath.toString();
     if (factory.isFactoryPath(path))
-        return factory.getFactoryPreset(factory.getFactoryIndex(path));
-    // A file path; loading gave its non-finite values their defaults, and so does the comparison.
+    {
+        if (!referenceCache.matches(path, ReferenceCache::factorySize, {}))
+            referenceCache = {path,
+                              ReferenceCache::factorySize,
+                              {},
+                              factory.getFactoryPreset(factory.getFactoryIndex(path))};
+        return referenceCache.tree.createCopy();
+    }
     if (path.isEmpty())
         return {};
-    auto tree = QVSafeReading::readPresetFile(fileFromPath(path));
-    QVProcessor::removeNonFiniteValues(tree);
-    return tree;
+
+    // A file path: read through the safe reader (no device, pipe or oversized file), and only
+    // again once the file's size or modification time changed. Loading gave its non-finite
+    // values their defaults, and so does the comparison.
+    const auto file = fileFromPath(path);
+    if (!QVSafeReading::isRegularFile(file))
+    {
+        referenceCache = {};
+        return {};
+    }
+    const auto size = file.getSize();
+    const auto modified = file.getLastModificationTime();
+    if (!referenceCache.matches(file.getFullPathName(), size, modified))
+    {
+        auto tree = QVSafeReading::readPresetFile(file);
+        QVProcessor::removeNonFiniteValues(tree);
+        referenceCache = {file.getFullPathName(), size, modified, tree};
+    }
+    return referenceCache.tree.createCopy();
 }
 
 bool QVPresetManager::isCurrentPresetModified() const
@@ -439,7 +461,8 @@ int QVPresetManager::readFavourites()
         if (!element.isString())
             continue;
         const auto entry = element.toString();
-        if (isAcceptableFavourite(entry))
+        // A repeated entry counts as dropped, so the file is written back without it.
+        if (isAcceptableFavourite(entry) && !favourites.contains(entry))
             favourites.strings.addSorted(sorter, entry);
         else
             ++dropped;

@@ -51,7 +51,8 @@ public:
     juce::String getFavouriteKey(const juce::String& path) const;
 
     // The preset the current one is compared with: the factory preset or the file named by the
-    // current path; invalid when there is none.
+    // current path; invalid when there is none. A file is parsed again only when its path, size or
+    // modification time changed.
     juce::ValueTree getReferencePreset() const;
     // Whether the parameter state differs from the reference preset (values compared in
     // thousandths, a missing value counting as the parameter's default); true without reference.
@@ -108,6 +109,22 @@ private:
     static juce::File fileFromPath(const juce::String& path);
 
     bool favouritesFileCorrupt = false;
+
+    // The last reference preset and what it was read from.
+    struct ReferenceCache
+    {
+        static constexpr juce::int64 factorySize = -1;
+        juce::String path;
+        juce::int64 size = -2;
+        juce::Time modified;
+        juce::ValueTree tree;
+
+        bool matches(const juce::String& p, juce::int64 s, juce::Time m) const
+        {
+            return path == p && size == s && modified == m;
+        }
+    };
+    mutable ReferenceCache referenceCache;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(QVPresetManager)
     JUCE_LEAK_DETECTOR(QVPresetManager)

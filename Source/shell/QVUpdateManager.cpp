@@ -41,11 +41,15 @@ void QVUpdateManager::checkForUpdates(const juce::URL& address)
     latestVersion = {};
     status = (int)noAnswer;
     checking = true;
+    running = true;
     worker = std::make_unique<std::thread>(
         [this, address]
         {
             run(address);
             checking = false;
+            // The message thread learns of every end of the check, a failed one too.
+            if (!isCancelled())
+                triggerAsyncUpdate();
         });
 }
 
@@ -186,17 +190,16 @@ void QVUpdateManager::run(juce::URL address)
     }
 
     receivedVersion = version;
-    triggerAsyncUpdate();
 }
 
 void QVUpdateManager::handleAsyncUpdate()
 {
-    if (worker != nullptr)
-    {
-        if (worker->joinable())
-            worker->join();
+    if (worker != nullptr && worker->joinable())
+        worker->join();
+    running = false;
+    // After a failed check the finished thread object stays: this instance checks only once.
+    if (receivedVersion.isNotEmpty())
         worker.reset();
-    }
 
     latestVersion = receivedVersion;
     const auto received = parseVersion(latestVersion);

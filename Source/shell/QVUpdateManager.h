@@ -51,6 +51,9 @@ public:
     static juce::String systemMemberName();
 
     juce::Value status;
+    // True from the start of the check until the message thread has learnt its end (answer or
+    // failure); the menu tells a running check from a failed one by it.
+    juce::Value running;
     juce::String latestVersion;
     std::unique_ptr<std::thread> worker;
     juce::ApplicationProperties* properties = nullptr;

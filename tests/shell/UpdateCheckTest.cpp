@@ -207,6 +207,8 @@ TEST(UpdateCheck, AnswersGiveTheirStatus)
         const int status = f.check(server.url());
         const auto errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, c.status);
+        EXPECT_FALSE((bool)f.manager->running.getValue())
+            << "the end of every check reaches the message thread";
         if (juce::String(c.line).isNotEmpty())
             EXPECT_NE(errors.find(c.line), std::string::npos) << errors;
         EXPECT_EQ(f.manager->latestVersion.isNotEmpty(), c.status != noAnswer);
@@ -237,6 +239,7 @@ TEST(UpdateCheck, NoServerAndSecondCheck)
     EXPECT_EQ(f.check(juce::URL("http://127.0.0.1:" + juce::String(refusing.port) +
                                 "/SKRIMBLEcurrentVersion.json")),
               noAnswer);
+    EXPECT_FALSE((bool)f.manager->running.getValue()) << "a failed check no longer runs";
     f.manager->checkForUpdates(juce::URL("http://127.0.0.1:1/"));
     const auto errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("checkForUpdates: Unable to connect to URL \"http://127.0.0.1:"), std::string::npos)
@@ -252,6 +255,7 @@ TEST(UpdateCheck, DestroyingTheManagerDuringASlowAnswerDoesNotWaitLong)
     f.manager->checkForUpdates(server.url());
     ASSERT_TRUE(server.answering.wait(120000));
     EXPECT_TRUE(f.manager->isChecking());
+    EXPECT_TRUE((bool)f.manager->running.getValue());
 
     // Left alone, the worker would read until its deadline; cancelled, it ends within moments. The
     // bound lies far above that and well below the deadline.

@@ -94,6 +94,17 @@ void printJson(const juce::var& value)
     std::cout << juce::JSON::toString(value, true).toStdString() << std::endl;
 }
 
+// Prepares the processor. A hosted format reports a latency change through the message
+// thread (as it would to a DAW), so the queue is drained before the latency is read.
+void prepare(const LoadedPlugin& plugin, juce::AudioProcessor& processor, double rate, int block)
+{
+    processor.prepareToPlay(rate, block);
+    if (plugin.processor != nullptr)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+}
+
+} // namespace
+
 void applyParameterSettings(const CommandLine& cmd, LoadedPlugin& plugin)
 {
     for (const auto& setting : cmd.all("--set"))
@@ -112,15 +123,6 @@ void applyParameterSettings(const CommandLine& cmd, LoadedPlugin& plugin)
     }
 }
 
-// Prepares the processor. A hosted format reports a latency change through the message
-// thread (as it would to a DAW), so the queue is drained before the latency is read.
-void prepare(const LoadedPlugin& plugin, juce::AudioProcessor& processor, double rate, int block)
-{
-    processor.prepareToPlay(rate, block);
-    if (plugin.processor != nullptr)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-}
-
 void restoreStateFile(const CommandLine& cmd, juce::AudioProcessor& processor)
 {
     if (!cmd.has("--state-in"))
@@ -130,7 +132,6 @@ void restoreStateFile(const CommandLine& cmd, juce::AudioProcessor& processor)
         throw HostError("cannot read state file \"" + cmd.get("--state-in").toStdString() + "\"");
     processor.setStateInformation(blob.getData(), (int)blob.getSize());
 }
-} // namespace
 
 //==============================================================================
 juce::String CommandLine::get(const juce::String& name, const juce::String& fallback) const

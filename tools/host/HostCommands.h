@@ -55,7 +55,13 @@ void applyLayout(juce::AudioProcessor& processor, const Layout& layout);
 // Hook for loading presets before processing; does nothing when no preset option is given.
 void applyPresetOptions(const CommandLine& cmd, LoadedPlugin& plugin);
 
+// Restores the state file of --state-in, when given.
+void restoreStateFile(const CommandLine& cmd, juce::AudioProcessor& processor);
+// Sets the plain values of every --set ID=VALUE.
+void applyParameterSettings(const CommandLine& cmd, LoadedPlugin& plugin);
+
 int runInfo(const CommandLine& cmd);
 int runRender(const CommandLine& cmd);
 int runPresets(const CommandLine& cmd);
+int runSnapshot(const CommandLine& cmd);
 } // namespace host

@@ -9,6 +9,8 @@ const char* usage = R"(usage:
   skrimble-host render IN.wav OUT.wav [--block N] [--layout ...] [--set ID=VALUE]... [--state-in FILE]
                      [--state-out FILE] [--bypass] [--plugin PATH|URI] [--preset NAME] [--preset-file PATH]
   skrimble-host presets
+  skrimble-host snapshot OUT.png [--width W] [--preset NAME] [--preset-file PATH] [--set ID=VALUE]...
+                     [--state-in FILE]
 )";
 }
 
@@ -31,6 +33,8 @@ int main(int argc, char** argv)
             return host::runRender(cmd);
         if (cmd.command == "presets")
             return host::runPresets(cmd);
+        if (cmd.command == "snapshot")
+            return host::runSnapshot(cmd);
         if (cmd.command == "help" || cmd.command == "--help" || cmd.command.isEmpty())
         {
             std::cout << usage;
