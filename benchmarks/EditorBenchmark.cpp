@@ -7,10 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchIsolation.h"
 #include "PluginProcessor.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 
@@ -20,10 +21,7 @@ struct EditorBench
 {
     EditorBench()
     {
-        char folder[] = "/tmp/skrimble-bench-XXXXXX";
-        if (mkdtemp(folder) != nullptr)
-            setenv("HOME", folder, 1);
-        setenv("SKRIMBLE_UPDATE_URL", "off", 1);
+        isolateBenchmarkProcess();
         juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         processor = std::make_unique<PluginProcessor>();
         // The shell folder was fixed before HOME changed: the window must not store its size there.
@@ -62,6 +60,38 @@ void BM_EditorWindowFirstOpen(benchmark::State& state)
 }
 BENCHMARK(BM_EditorWindowFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Runs before the other opening cases, so that the pictures were decoded (and freed) once at most.
+double residentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return (double)resident * (double)sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+void BM_EditorMemory(benchmark::State& state)
+{
+    auto& b = bench();
+    double firstEditor = 0.0, secondEditor = 0.0;
+    for (auto _ : state)
+    {
+        forgetPictures();
+        malloc_trim(0); // hands what earlier runs freed back, so that it is not counted as reused
+        const double before = residentMegabytes();
+        std::unique_ptr<juce::AudioProcessorEditor> first(b.processor->createEditor());
+        first->createComponentSnapshot(first->getLocalBounds(), true, 1.0f);
+        const double withOne = residentMegabytes();
+        std::unique_ptr<juce::AudioProcessorEditor> second(b.processor->createEditor());
+        second->createComponentSnapshot(second->getLocalBounds(), true, 1.0f);
+        const double withTwo = residentMegabytes();
+        firstEditor = withOne - before;
+        secondEditor = withTwo - withOne;
+    }
+    state.counters["first_editor_MB"] = firstEditor;
+    state.counters["second_editor_MB"] = secondEditor;
+}
+BENCHMARK(BM_EditorMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_EditorOpenCold(benchmark::State& state)
 {
     auto& b = bench();
@@ -96,33 +126,4 @@ void BM_EditorWindowOpenClose(benchmark::State& state)
 }
 BENCHMARK(BM_EditorWindowOpenClose)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-double residentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return (double)resident * (double)sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
-}
-
-void BM_EditorMemory(benchmark::State& state)
-{
-    auto& b = bench();
-    double firstEditor = 0.0, secondEditor = 0.0;
-    for (auto _ : state)
-    {
-        forgetPictures();
-        const double before = residentMegabytes();
-        std::unique_ptr<juce::AudioProcessorEditor> first(b.processor->createEditor());
-        first->createComponentSnapshot(first->getLocalBounds(), true, 1.0f);
-        const double withOne = residentMegabytes();
-        std::unique_ptr<juce::AudioProcessorEditor> second(b.processor->createEditor());
-        second->createComponentSnapshot(second->getLocalBounds(), true, 1.0f);
-        const double withTwo = residentMegabytes();
-        firstEditor = withOne - before;
-        secondEditor = withTwo - withOne;
-    }
-    state.counters["first_editor_MB"] = firstEditor;
-    state.counters["second_editor_MB"] = secondEditor;
-}
-BENCHMARK(BM_EditorMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchIsolation.h"
 #include "PluginProcessor.h"
 
 #include <cstdlib>
@@ -20,10 +21,7 @@ struct BenchChain
 {
     BenchChain()
     {
-        char folder[] = "/tmp/skrimble-bench-XXXXXX";
-        if (mkdtemp(folder) != nullptr)
-            setenv("HOME", folder, 1);
-        setenv("SKRIMBLE_UPDATE_URL", "off", 1);
+        isolateBenchmarkProcess();
 
         juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         processor = std::make_unique<PluginProcessor>();
