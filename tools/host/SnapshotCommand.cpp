@@ -23,6 +23,32 @@ void keepSettingsUntouched(juce::AudioProcessor& processor)
     }
 }
 
+// One of an option's two words as a flag: false for the first, true for the second, `current`
+// when the option is not given.
+bool chooseFlag(const CommandLine& cmd, const char* option, const char* no, const char* yes, bool current)
+{
+    if (!cmd.has(option))
+        return current;
+    const auto value = cmd.get(option);
+    if (value == yes)
+        return true;
+    if (value != no)
+        throw HostError(std::string(option) + " takes " + no + " or " + yes + ", not \"" +
+                        value.toStdString() + "\"");
+    return false;
+}
+
+// --view main|side and --lid open|closed: the view and the lid the editor opens with (after a
+// restored state, which carries both).
+void applyEditorFlags(const CommandLine& cmd, juce::AudioProcessor& processor)
+{
+    if (auto* product = dynamic_cast<PluginProcessor*>(&processor))
+    {
+        product->sideOpen = chooseFlag(cmd, "--view", "main", "side", product->sideOpen.load());
+        product->lidState = chooseFlag(cmd, "--lid", "closed", "open", product->lidState.load());
+    }
+}
+
 // The processor as the editor should find it: a restored state, a preset, parameter values.
 // Options that change what the editor shows when it opens are applied here.
 void prepareProcessor(const CommandLine& cmd, LoadedPlugin& plugin, juce::AudioProcessor& processor)
@@ -31,6 +57,7 @@ void prepareProcessor(const CommandLine& cmd, LoadedPlugin& plugin, juce::AudioP
     restoreStateFile(cmd, processor);
     applyPresetOptions(cmd, plugin);
     applyParameterSettings(cmd, plugin);
+    applyEditorFlags(cmd, processor);
 }
 
 // The open window before it is drawn: its width (the stored one when none is given). Options
