@@ -1,5 +1,6 @@
 #include "EditorPictures.h"
 #include "BinaryData.h"
+#include "QVImages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,10 +36,7 @@ juce::Image load(const char* resourceName)
     if (data == nullptr || size <= 0)
         return {};
 
-    const auto decoded = juce::ImageCache::getFromMemory(data, size);
-    if (!decoded.isValid())
-        return {};
-    return juce::SoftwareImageType().convert(decoded);
+    return QVImages::load(data, size);
 }
 
 Preload::Preload(const char* const* names, size_t count)

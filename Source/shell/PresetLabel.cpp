@@ -221,34 +221,31 @@ void PresetLabel::stepPreset(bool forward)
 }
 
 //==============================================================================
+void PresetLabel::launchChooser(std::unique_ptr<juce::FileChooser>& chooser, const juce::String& title,
+                                int mode, void (PresetLabel::*handleChoice)(const juce::File&))
+{
+    // The platform's dialog where there is one; JUCE's own browser needs files made selectable.
+    chooser = std::make_unique<juce::FileChooser>(title, presetManager.userFolder,
+                                                  "*" + QVPresetManager::extension, true, false, nullptr);
+    juce::Component::SafePointer<PresetLabel> self(this);
+    chooser->launchAsync(mode | juce::FileBrowserComponent::canSelectFiles,
+                         [self, handleChoice](const juce::FileChooser& chosen)
+                         {
+                             if (self != nullptr)
+                                 ((*self).*handleChoice)(chosen.getResult());
+                         });
+}
+
 void PresetLabel::getLoadFile()
 {
-    loadChooser = std::make_unique<juce::FileChooser>("Please enter the name of the preset to load",
-                                                      presetManager.userFolder,
-                                                      "*" + QVPresetManager::extension, true, false, nullptr);
-    juce::Component::SafePointer<PresetLabel> self(this);
-    loadChooser->launchAsync(juce::FileBrowserComponent::openMode |
-                                 juce::FileBrowserComponent::canSelectFiles,
-                             [self](const juce::FileChooser& chooser)
-                             {
-                                 if (self != nullptr)
-                                     self->loadChosenFile(chooser.getResult());
-                             });
+    launchChooser(loadChooser, "Please enter the name of the preset to load",
+                  juce::FileBrowserComponent::openMode, &PresetLabel::loadChosenFile);
 }
 
 void PresetLabel::getSaveFile()
 {
-    saveChooser = std::make_unique<juce::FileChooser>("Please enter the name of the preset to save",
-                                                      presetManager.userFolder,
-                                                      "*" + QVPresetManager::extension, true, false, nullptr);
-    juce::Component::SafePointer<PresetLabel> self(this);
-    saveChooser->launchAsync(juce::FileBrowserComponent::saveMode |
-                                 juce::FileBrowserComponent::canSelectFiles,
-                             [self](const juce::FileChooser& chooser)
-                             {
-                                 if (self != nullptr)
-                                     self->saveChosenFile(chooser.getResult());
-                             });
+    launchChooser(saveChooser, "Please enter the name of the preset to save",
+                  juce::FileBrowserComponent::saveMode, &PresetLabel::saveChosenFile);
 }
 
 void PresetLabel::loadChosenFile(const juce::File& file)

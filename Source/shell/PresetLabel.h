@@ -73,6 +73,10 @@ public:
 
 private:
     void valueTreePropertyChanged(juce::ValueTree&, const juce::Identifier&) override;
+    // Replaces the chooser with a new one in the given mode and launches it; the choice (empty
+    // when cancelled) goes to the handler while the label exists.
+    void launchChooser(std::unique_ptr<juce::FileChooser>& chooser, const juce::String& title, int mode,
+                       void (PresetLabel::*handleChoice)(const juce::File&));
     void showAsModified(bool modified, const juce::String& name);
     // Loads a favourite entry: a factory path by its index, anything else as a file (a relative
     // entry below the user folder, where the favourites reader accepted it).

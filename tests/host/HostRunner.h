@@ -15,17 +15,31 @@ struct Run
     }
 };
 
-inline Run runHost(const juce::StringArray& args)
+inline Run runCommand(const juce::StringArray& command, int timeoutMs)
 {
-    juce::StringArray command{SKRIMBLE_HOST_TOOL};
-    command.addArray(args);
     juce::ChildProcess process;
     Run run;
     if (!process.start(command))
         return run;
     run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
+    process.waitForProcessToFinish(timeoutMs);
     run.exitCode = (int)process.getExitCode();
     return run;
+}
+
+inline Run runHost(const juce::StringArray& args)
+{
+    juce::StringArray command{SKRIMBLE_HOST_TOOL};
+    command.addArray(args);
+    return runCommand(command, 60000);
+}
+
+// Runs the host tool under a virtual X display of its own (xvfb-run picks a free one).
+inline Run runHostOnVirtualDisplay(const juce::StringArray& args)
+{
+    juce::StringArray command{"timeout",         "150", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
+                              SKRIMBLE_HOST_TOOL};
+    command.addArray(args);
+    return runCommand(command, 160000);
 }
 } // namespace host_testing

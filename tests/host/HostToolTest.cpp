@@ -201,3 +201,43 @@ TEST_F(HostTool, BadInputEndsWithOneErrorLineAndNonZeroExit)
         EXPECT_TRUE(lines[0].startsWith("skrimble-host: ")) << run.output;
     }
 }
+
+TEST_F(HostTool, SnapshotsOfTheBuiltFormatsShowTheSameWindowAsTheLinkedInOne)
+{
+    const auto linkedIn = folder.getChildFile("linked-in.png");
+    ASSERT_EQ(runHost({"snapshot", linkedIn.getFullPathName(), "--width", "640"}).exitCode, 0);
+    const auto reference = juce::ImageFileFormat::loadFrom(linkedIn);
+    ASSERT_EQ(reference.getBounds(), juce::Rectangle<int>(640, 664));
+
+    for (const juce::String plugin : {SKRIMBLE_VST3_BUNDLE, SKRIMBLE_LV2_URI})
+    {
+        const auto out = folder.getChildFile("hosted.png");
+        out.deleteFile();
+        const auto args = withPlugin({"snapshot", out.getFullPathName(), "--width", "640"}, plugin);
+
+        juce::StringArray withoutDisplay{"env", "-u", "DISPLAY", SKRIMBLE_HOST_TOOL};
+        withoutDisplay.addArray(args);
+        const auto headless = host_testing::runCommand(withoutDisplay, 60000);
+        EXPECT_NE(headless.exitCode, 0) << "a hosted editor needs a display";
+        EXPECT_TRUE(headless.output.contains("needs a display")) << headless.output;
+
+        const auto run = host_testing::runHostOnVirtualDisplay(args);
+        ASSERT_EQ(run.exitCode, 0) << plugin << ": " << run.output;
+        EXPECT_EQ((int)run.json()["width"], 640);
+        const auto image = juce::ImageFileFormat::loadFrom(out);
+        ASSERT_EQ(image.getBounds(), reference.getBounds()) << plugin;
+
+        // The plug-in's own window, read back from the display: the same pixels as drawn offscreen.
+        int differing = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto a = image.getPixelAt(x, y), b = reference.getPixelAt(x, y);
+                if (std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) +
+                        std::abs(a.getBlue() - b.getBlue()) >
+                    24)
+                    ++differing;
+            }
+        EXPECT_LT(differing, image.getWidth() * image.getHeight() / 100) << plugin;
+    }
+}

@@ -177,3 +177,27 @@ TEST(Frame, MovesMarkedEditorChildrenIntoHeaderAndFooter)
         editor->removeChildComponent(&plain);
     }
 }
+
+TEST(HoverFade, ImageButtonsGlideToTheOpacityOfTheirState)
+{
+    WindowFixture f;
+    auto window = f.open();
+    auto& logo = *window->shellComponent.header.logo;
+    auto& arrow = window->shellComponent.header.presetPanel->arrowUp;
+    const struct
+    {
+        juce::Button* button;
+        juce::Button::ButtonState state;
+        float alpha;
+    } steps[] = {
+        {&logo, juce::Button::buttonOver, 1.0f},    {&logo, juce::Button::buttonNormal, 0.8f},
+        {&logo, juce::Button::buttonDown, 1.0f},    {&arrow, juce::Button::buttonOver, 0.8f},
+        {&arrow, juce::Button::buttonNormal, 1.0f},
+    };
+    for (const auto& step : steps)
+    {
+        step.button->setState(step.state);
+        pump(400); // the glide takes 250 ms
+        EXPECT_FLOAT_EQ(step.button->getAlpha(), step.alpha) << "state " << (int)step.state;
+    }
+}

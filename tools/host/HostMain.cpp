@@ -10,7 +10,7 @@ const char* usage = R"(usage:
                      [--state-out FILE] [--bypass] [--plugin PATH|URI] [--preset NAME] [--preset-file PATH]
   skrimble-host presets
   skrimble-host snapshot OUT.png [--width W] [--preset NAME] [--preset-file PATH] [--set ID=VALUE]...
-                     [--state-in FILE] [--view main|side] [--lid open|closed]
+                     [--state-in FILE] [--view main|side] [--lid open|closed] [--plugin PATH|URI]
 )";
 }
 

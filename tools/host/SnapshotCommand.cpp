@@ -1,5 +1,6 @@
 #include "HostCommands.h"
 #include "PluginProcessor.h"
+#include "WindowCapture.h"
 #include <iostream>
 
 // skrimble-host snapshot: builds the processor and its editor as a host would, lets the message
@@ -10,9 +11,16 @@ namespace
 {
 constexpr int maximumWidth = 8192;
 constexpr int settleMs = 100;
+// A hosted plug-in draws in its own window through its own message handling: it gets longer.
+constexpr int hostedSettleMs = 1500;
 
-// Keeps the shell settings as they are on disk: a snapshot reads the stored size but never
-// stores one of its own.
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+// Keeps the shell settings as they are on disk: a snapshot of the linked-in plug-in reads the
+// stored size but never stores one of its own (a hosted format runs as in any host).
 void keepSettingsUntouched(juce::AudioProcessor& processor)
 {
     if (auto* product = dynamic_cast<PluginProcessor*>(&processor))
@@ -75,6 +83,44 @@ void arrangeWindow(const CommandLine& cmd, juce::AudioProcessorEditor& window)
         window.setSize(width, (int)(width * aspect));
 }
 
+// The linked-in window draws itself into an image, with or without a display.
+juce::Image drawOffscreen(const CommandLine& cmd, juce::AudioProcessorEditor& window)
+{
+    arrangeWindow(cmd, window);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(settleMs);
+    return window.createComponentSnapshot(window.getLocalBounds(), true, 1.0f);
+}
+
+// A hosted format's editor embeds the plug-in's own window: it is shown on the desktop, sized
+// once the plug-in's window is attached, given time to draw, and read back from the display.
+juce::Image captureOnDesktop(const CommandLine& cmd, juce::AudioProcessorEditor& window)
+{
+    // Visible before it reaches the desktop: the LV2 editor attaches the plug-in's view only
+    // when it is showing as it enters the desktop.
+    window.setVisible(true);
+    window.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(settleMs);
+    arrangeWindow(cmd, window);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(hostedSettleMs);
+
+    auto* peer = window.getPeer();
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    if (peer == nullptr || !captureXWindow((unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle(),
+                                           width, height, pixels))
+        throw HostError("cannot read the editor's window from the display");
+
+    juce::Image image(juce::Image::ARGB, width, height, false);
+    {
+        juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                data.setPixelColour(x, y, juce::Colour(pixels[(size_t)y * (size_t)width + (size_t)x]));
+    }
+    window.removeFromDesktop();
+    return image;
+}
+
 void writePng(const juce::Image& image, const juce::File& file)
 {
     file.getParentDirectory().createDirectory();
@@ -91,14 +137,17 @@ int runSnapshot(const CommandLine& cmd)
     if (cmd.positional.size() != 1)
         throw HostError("snapshot needs OUT.png");
     const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile(cmd.positional[0]);
-    if (cmd.has("--plugin"))
-        throw HostError("snapshot draws the linked-in plug-in only: a hosted format draws its editor in a "
-                        "window of its own, which cannot be captured without a display");
+    const bool hosted = cmd.has("--plugin");
+    if (hosted && !hasDisplay())
+        throw HostError("snapshot --plugin needs a display: a hosted format draws its editor in a window of "
+                        "its own (run it under xvfb-run)");
 
     constexpr double rate = 48000.0;
     constexpr int block = 512;
+    if (hosted)
+        tolerateXErrors();
     auto plugin = loadPlugin(cmd, rate, block);
-    auto& processor = *plugin.reference;
+    auto& processor = hosted ? *plugin.processor : *plugin.reference;
     prepareProcessor(cmd, plugin, processor);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -107,11 +156,7 @@ int runSnapshot(const CommandLine& cmd)
     if (window == nullptr)
         throw HostError("the plug-in made no editor");
 
-    arrangeWindow(cmd, *window);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(settleMs);
-
-    const auto image = window->createComponentSnapshot(window->getLocalBounds(), true, 1.0f);
-    writePng(image, outFile);
+    writePng(hosted ? captureOnDesktop(cmd, *window) : drawOffscreen(cmd, *window), outFile);
 
     auto* result = new juce::DynamicObject();
     result->setProperty("width", window->getWidth());
