@@ -66,6 +66,20 @@ void BM_TapeEngine(benchmark::State& state)
 }
 BENCHMARK(BM_TapeEngine)->Unit(benchmark::kMillisecond);
 
+/** The tape engine with every switchable stage on: input filters with make-up, compression and degrade
+    beside the product's hysteresis, chew and loss. */
+void BM_TapeEngineAllStages(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    VivaroriModelAudioProcessor engine;
+    for (const auto* id : {TapeParamIDs::inputFiltersOnOff, TapeParamIDs::inputFilterMakeup,
+                           TapeParamIDs::compOnOff, TapeParamIDs::degradeOnOff})
+        engine.getVTS().getParameter(id)->setValueNotifyingHost(1.0f);
+    engine.prepareToPlay(benchRate, benchBlock);
+    runProcessor(state, engine);
+}
+BENCHMARK(BM_TapeEngineAllStages)->Unit(benchmark::kMillisecond);
+
 /** The whole plug-in through its processor at the default settings. */
 void BM_WholePlugin(benchmark::State& state)
 {

@@ -2,6 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include "ChewProcessor.h"
+#include "CompressionProcessor.h"
+#include "DegradeProcessor.h"
+#include "InputFilters.h"
 #include "LossFilter.h"
 #include "VivaRoriProcessor.h"
 #include "velldsp_filters/FIRFilter.h"
@@ -118,4 +121,67 @@ void BM_TapeChew(benchmark::State& state)
     reportFrames(state, 48000.0);
 }
 BENCHMARK(BM_TapeChew)->Arg(0)->Arg(50)->Arg(100);
+
+/** Runs a switched-on stage on stereo blocks of the same noise at 48 kHz. */
+template <typename ProcessBlock> void runStage(benchmark::State& state, ProcessBlock&& processBlock)
+{
+    const auto input = makeStereoNoise();
+    juce::AudioBuffer<float> block(2, colourBlock);
+    for (auto _ : state)
+    {
+        block.makeCopyOf(input, true);
+        processBlock(block);
+        benchmark::DoNotOptimize(block.getReadPointer(0));
+    }
+    reportFrames(state, 48000.0);
+}
+
+/** The input filters switched on: both crossovers, and the make-up of the removed bands delayed by
+    a latency of 35.4 samples. */
+void BM_TapeInputFilters(benchmark::State& state)
+{
+    StageParameters params;
+    params.set(TapeParamIDs::inputFiltersOnOff, 1.0f);
+    params.set(TapeParamIDs::inputFilterLow, 100.0f);
+    params.set(TapeParamIDs::inputFilterHigh, 8000.0f);
+    params.set(TapeParamIDs::inputFilterMakeup, 1.0f);
+    InputFilters filters(params.vts);
+    filters.prepare(48000.0, colourBlock, 2);
+    filters.prepareMakeupDelay(64.0f);
+    filters.setMakeupDelay(35.4f);
+    runStage(state,
+             [&](juce::AudioBuffer<float>& block)
+             {
+                 filters.processFiltering(block);
+                 filters.processMakeup(block);
+             });
+}
+BENCHMARK(BM_TapeInputFilters);
+
+/** The compressor switched on at 6 dB, with its 2x oversampling. */
+void BM_TapeCompression(benchmark::State& state)
+{
+    StageParameters params;
+    params.set(TapeParamIDs::compOnOff, 1.0f);
+    params.set(TapeParamIDs::compAmount, 6.0f);
+    CompressionProcessor compression(params.vts);
+    compression.prepare(48000.0, colourBlock, 2);
+    runStage(state, [&](juce::AudioBuffer<float>& block) { compression.processBlock(block); });
+}
+BENCHMARK(BM_TapeCompression);
+
+/** Degrade switched on with hiss that follows the level. */
+void BM_TapeDegrade(benchmark::State& state)
+{
+    StageParameters params;
+    params.set(TapeParamIDs::degradeOnOff, 1.0f);
+    params.set(TapeParamIDs::degradeDepth, 0.5f);
+    params.set(TapeParamIDs::degradeAmount, 0.5f);
+    params.set(TapeParamIDs::degradeVariance, 0.3f);
+    params.set(TapeParamIDs::degradeEnvelope, 0.5f);
+    DegradeProcessor degrade(params.vts);
+    degrade.prepare(48000.0, colourBlock, 2);
+    runStage(state, [&](juce::AudioBuffer<float>& block) { degrade.processBlock(block); });
+}
+BENCHMARK(BM_TapeDegrade);
 } // namespace

@@ -63,6 +63,9 @@ public:
     /** Latency of the selected oversampler in samples at the base rate. */
     double getOversamplingLatency() const noexcept { return oversampling.getLatencySamples(); }
 
+    /** The largest latency any oversampling choice gives, in samples at the base rate. */
+    double getMaxOversamplingLatency() const noexcept { return oversampling.getMaxLatencySamples(); }
+
     /** Clears every oversampler's filter state. */
     void resetOversamplers() noexcept { oversampling.reset(); }
 

@@ -13,6 +13,12 @@ float engineDBToGain(float dB) noexcept
 
 /** Below this wet fraction the dry path is delayed by the rounded latency, else by the exact sum. */
 constexpr float integerDryDelayBelowWet = 0.15f;
+
+/** How often the shared settings file is looked at for changes. */
+constexpr int settingsPollPeriodMs = 5000;
+
+/** The hysteresis model's own delay, beyond its oversampler's. */
+constexpr float hysteresisModelDelay = 1.4f;
 } // namespace
 
 VivaroriModelAudioProcessor::VivaroriModelAudioProcessor()
@@ -21,12 +27,14 @@ VivaroriModelAudioProcessor::VivaroriModelAudioProcessor()
                      .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       inGainParam(velldsp::getFloatParameter(vts, inGainTag)),
       outGainParam(velldsp::getFloatParameter(vts, outGainTag)),
-      dryWetParam(velldsp::getFloatParameter(vts, dryWetTag)), midSide(vts), hysteresis(vts), chew(vts),
-      lossFilter(vts), lossSwitch(vts, TapeParamIDs::lossOnOff),
+      dryWetParam(velldsp::getFloatParameter(vts, dryWetTag)), inputFilters(vts), midSide(vts),
+      toneControl(vts), compression(vts), hysteresis(vts), degrade(vts), chew(vts), lossFilter(vts),
+      lossSwitch(vts, TapeParamIDs::lossOnOff), wowFlutter(vts), mixGroupsController(vts, getParameters()),
       hystOnOff(vts.getRawParameterValue(TapeParamIDs::hystOnOff)),
       compOnOff(vts.getRawParameterValue(TapeParamIDs::compOnOff))
 {
-    // [stage: settings file] set up the global settings file once per process here.
+    // The first engine of the process sets the shared settings file up; later ones only share it.
+    globalSettings->initialise(settingsFilePath, settingsPollPeriodMs);
 }
 
 VivaroriModelAudioProcessor::~VivaroriModelAudioProcessor() = default;
@@ -43,20 +51,23 @@ void VivaroriModelAudioProcessor::prepareToPlay(double sampleRate, int samplesPe
     inGainPrev = inGain;
 
     // Stages, in the engine's order.
-    // [stage: input filters] inputFilters.prepare (fs, maxBlock, numChannels);
+    inputFilters.prepare(fs, maxBlock, numChannels);
     midSide.prepare(fs);
-    // [stage: tone] toneControl.prepare (fs, numChannels);
-    // [stage: compression] compression.prepare (fs, maxBlock, numChannels);
+    toneControl.prepare(fs, numChannels);
+    compression.prepare(fs, maxBlock, numChannels);
     hysteresis.prepare(fs, maxBlock, numChannels);
-    // [stage: degrade] degrade.prepare (fs, maxBlock, numChannels);
+    degrade.prepare(fs, maxBlock, numChannels);
     chew.prepare(fs, maxBlock, numChannels);
     lossFilter.prepare(fs, maxBlock, numChannels);
     lossSwitch.prepare(numChannels, maxBlock);
 
+    // The make-up path follows the latency sum, which cannot exceed what these stages can delay.
+    inputFilters.prepareMakeupDelay(maxLatencyTotal());
+
     dryDelay.prepare({fs, (juce::uint32)maxBlock, (juce::uint32)numChannels});
     dryDelay.setDelay(getLatencyTotal());
 
-    // [stage: wow and flutter] wowFlutter.prepare (fs, maxBlock, numChannels);
+    wowFlutter.prepare(fs, maxBlock, numChannels);
 
     outGainPrev = outGain;
     dryWet = dryWetPrev = dryWetParam->getCurrentValue();
@@ -149,12 +160,14 @@ void VivaroriModelAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer)
     // 3. Input gain.
     applyGain(buffer, inGain, inGainPrev);
 
-    // 4. [stage: input filters] filtering, switched by "ifilt_onoff".
+    // 4. Input filters, switched by "ifilt_onoff".
+    inputFilters.processFiltering(buffer);
 
     // 5. Mid/side encoding and stereo balance (stereo only).
     midSide.processInput(buffer);
 
-    // 6. [stage: compression] switched by "comp_onoff".
+    // 6. Compression, switched by "comp_onoff".
+    compression.processBlock(buffer);
 
     // 7. Hysteresis, switched by "hyst_onoff" inside the stage.
     hysteresis.processBlock(buffer);
@@ -162,7 +175,8 @@ void VivaroriModelAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer)
     // 8. Chew, processed on every block in sub-blocks of at most 64 samples, whatever "chew_onoff" says.
     chew.processBlock(buffer);
 
-    // 9. [stage: degrade] in sub-blocks of at most 2048 samples, switched by "deg_onoff" inside.
+    // 9. Degrade, in sub-blocks of at most 2048 samples, switched by "deg_onoff" inside.
+    degrade.processBlock(buffer);
 
     // 10. Loss filter, then azimuth, under one switch.
     if (lossSwitch.begin(buffer))
@@ -177,7 +191,8 @@ void VivaroriModelAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer)
     // 12. Mid/side decoding and stereo make-up (stereo only).
     midSide.processOutput(buffer);
 
-    // 13. [stage: input filters] make-up of the removed bands, switched by "ifilt_onoff".
+    // 13. Make-up of the bands the input filters removed, switched by "ifilt_onoff".
+    inputFilters.processMakeup(buffer);
 
     // 14. Output gain.
     applyGain(buffer, outGain, outGainPrev);
@@ -293,17 +308,25 @@ float VivaroriModelAudioProcessor::lossLatency() const noexcept
 float VivaroriModelAudioProcessor::hysteresisLatency() const noexcept
 {
     // The oversampler's filters plus the model's own delay of 1.4 samples.
-    constexpr float modelDelay = 1.4f;
     if (hystOnOff->load() != 1.0f)
         return 0.0f;
 
-    return (float)hysteresis.getOversamplingLatency() + modelDelay;
+    return (float)hysteresis.getOversamplingLatency() + hysteresisModelDelay;
 }
 
 float VivaroriModelAudioProcessor::compressorLatency() const noexcept
 {
-    // [stage: compression] the compressor's oversampler latency when "comp_onoff" is exactly 1.
-    return 0.0f;
+    if (!compression.hasOversampler() || compOnOff->load() != 1.0f)
+        return 0.0f;
+
+    return compression.getLatencySamples();
+}
+
+float VivaroriModelAudioProcessor::maxLatencyTotal() const noexcept
+{
+    return (0.5f * (float)lossFilter.getFIROrder() +
+            ((float)hysteresis.getMaxOversamplingLatency() + hysteresisModelDelay)) +
+           compression.getLatencySamples();
 }
 
 float VivaroriModelAudioProcessor::getLatencyTotal() const noexcept
@@ -325,7 +348,7 @@ void VivaroriModelAudioProcessor::latencyCompensation()
     const auto roundedLatency = roundLatency(total);
     setLatencySamples(roundedLatency);
 
-    // [stage: input filters] inputFilters.makeupDelay.setDelay (total);
+    inputFilters.setMakeupDelay(total);
 
     dryDelay.setDelay(dryWet < integerDryDelayBelowWet ? (float)roundedLatency : total);
 

@@ -3,18 +3,21 @@
 #include <JuceHeader.h>
 
 #include "ChewProcessor.h"
+#include "CompressionProcessor.h"
+#include "DegradeProcessor.h"
 #include "EngineParameters.h"
 #include "HysteresisProcessor.h"
+#include "InputFilters.h"
 #include "LossFilter.h"
 #include "MidSideProcessor.h"
+#include "MixGroupsController.h"
 #include "StageSwitch.h"
+#include "ToneControl.h"
+#include "WowFlutterProcessor.h"
 #include "velldsp_dsp_utils/DelayLine.h"
 #include "velldsp_parameters/FloatParameter.h"
+#include "velldsp_plugin_utils/GlobalPluginSettings.h"
 #include "velldsp_plugin_utils/PluginBase.h"
-
-// Stage headers. The stages run in this order; each one's owner includes its header here:
-//   input filters, mid/side (above), tone, compression, hysteresis, degrade, chew,
-//   loss filter with azimuth, wow and flutter, mix groups.
 
 /**
  * The tape-machine engine: its own buses, 52 parameters, preparation and block chain.
@@ -64,6 +67,11 @@ public:
     float getDryDelay() const noexcept { return dryDelay.getDelay(); }
 
     HysteresisProcessor& getHysteresis() noexcept { return hysteresis; }
+    DegradeProcessor& getDegrade() noexcept { return degrade; }
+    const InputFilters& getInputFilters() const noexcept { return inputFilters; }
+    const ToneControl& getToneControl() const noexcept { return toneControl; }
+    const WowFlutterProcessor& getWowFlutter() const noexcept { return wowFlutter; }
+    MixGroupsController& getMixGroups() noexcept { return mixGroupsController; }
 
 private:
     /** The engine's block chain on a buffer within the prepared size. */
@@ -83,8 +91,10 @@ private:
     float lossLatency() const noexcept;
     float hysteresisLatency() const noexcept;
     float compressorLatency() const noexcept;
+    /** The largest latency sum any switch and oversampling choice can give at the prepared rate. */
+    float maxLatencyTotal() const noexcept;
 
-    // [stage: settings file] shared handle to the process-wide global settings goes here.
+    juce::SharedResourcePointer<velldsp::GlobalPluginSettings> globalSettings;
 
     velldsp::FloatParameter* inGainParam = nullptr;
     velldsp::FloatParameter* outGainParam = nullptr;
@@ -92,16 +102,16 @@ private:
 
     float inGain = 1.0f, inGainPrev = 0.0f;
 
-    // [stage: input filters] InputFilters inputFilters; (filtering and make-up switched by "ifilt_onoff")
+    InputFilters inputFilters;
     MidSideProcessor midSide;
-    // [stage: tone] ToneControl toneControl;
-    // [stage: compression] CompressionProcessor compression; (switched by "comp_onoff")
+    ToneControl toneControl;
+    CompressionProcessor compression;
     HysteresisProcessor hysteresis;
-    // [stage: degrade] DegradeProcessor degrade;
+    DegradeProcessor degrade;
     ChewProcessor chew;
     LossFilter lossFilter;
     StageSwitch lossSwitch; // "loss_onoff": switches the loss filter and azimuth together
-    // [stage: wow and flutter] WowFlutterProcessor wowFlutter;
+    WowFlutterProcessor wowFlutter;
 
     float dryWet = 0.0f, dryWetPrev = 0.0f;
 
@@ -113,7 +123,7 @@ private:
 
     juce::AudioBuffer<float> dryBuffer;
 
-    // [stage: mix groups] MixGroupsController mixGroupsController;
+    MixGroupsController mixGroupsController;
 
     std::atomic<float>* hystOnOff = nullptr;
     std::atomic<float>* compOnOff = nullptr;

@@ -81,7 +81,8 @@ TEST(AllocationCounter, SeesEveryKindOfAllocationOnThisThreadOnly)
     other.join();
 }
 
-// The block path allocates nothing: steady blocks, shorter blocks, switch changes, mode and factor changes.
+// The block path allocates nothing: steady blocks, shorter blocks, switch changes of every stage, mode
+// and factor changes.
 TEST(EngineAllocation, BlockPathAllocatesNothing)
 {
     auto engine = EngineTest::makeEngine(48000.0, 256);
@@ -98,6 +99,15 @@ TEST(EngineAllocation, BlockPathAllocatesNothing)
         [&] { EngineTest::setPlain(vts, TapeParamIDs::osFactor, 3.0f); },
         [&] { EngineTest::setPlain(vts, TapeParamIDs::dryWet, 0.3f); },
         [&] { EngineTest::setPlain(vts, TapeParamIDs::midSide, 1.0f); },
+        [&] { EngineTest::setPlain(vts, TapeParamIDs::inputFilterMakeup, 1.0f); },
+        [&] { EngineTest::setPlain(vts, TapeParamIDs::inputFiltersOnOff, 1.0f); },
+        [&] { EngineTest::setPlain(vts, TapeParamIDs::compOnOff, 1.0f); },
+        [&] { EngineTest::setPlain(vts, TapeParamIDs::degradeOnOff, 1.0f); },
+        [&] { EngineTest::setPlain(vts, TapeParamIDs::degradeAmount, 0.7f); },
+        [&] { EngineTest::setPlain(vts, TapeParamIDs::compAmount, 6.0f); },
+        [&] { EngineTest::setPlain(vts, TapeParamIDs::inputFiltersOnOff, 0.0f); },
+        [&] { EngineTest::setPlain(vts, TapeParamIDs::compOnOff, 0.0f); },
+        [&] { EngineTest::setPlain(vts, TapeParamIDs::degradeOnOff, 0.0f); },
     };
 
     for (size_t i = 0; i < changes.size(); ++i)
@@ -111,4 +121,23 @@ TEST(EngineAllocation, BlockPathAllocatesNothing)
         }
         EXPECT_EQ(counter.getCount(), 0) << "change " << i;
     }
+}
+
+// Parameter changes reach the mix groups on the thread that makes them, the audio thread among
+// them: with no group and inside a group they allocate nothing.
+TEST(EngineAllocation, ParameterChangesAllocateNothingInAnyGroup)
+{
+    VivaroriModelAudioProcessor engine;
+    auto* sat = engine.getVTS().getParameter(TapeParamIDs::sat);
+    for (const auto group : {0.0f, 2.0f})
+    {
+        EngineTest::setPlain(engine.getVTS(), TapeParamIDs::mixGroup, group);
+        engine.getMixGroups().handlePendingChanges();
+
+        ScopedAllocationCounter counter;
+        for (const auto value : {0.1f, 0.9f, 0.4f})
+            sat->setValueNotifyingHost(value);
+        EXPECT_EQ(counter.getCount(), 0) << "group " << group;
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
 }

@@ -6,22 +6,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-/** An engine with the hysteresis and the loss filter off (no latency): what comes out is what the
-    frame does, through the chew stage's low-pass. */
-std::unique_ptr<VivaroriModelAudioProcessor> makeFrameEngine(int blockSize)
-{
-    auto engine = std::make_unique<VivaroriModelAudioProcessor>();
-    setPlain(engine->getVTS(), TapeParamIDs::hystOnOff, 0.0f);
-    setPlain(engine->getVTS(), TapeParamIDs::lossOnOff, 0.0f);
-    engine->prepareToPlay(rate, blockSize);
-
-    // Let the stereo balance gains ramp in from 0.
-    juce::AudioBuffer<float> settle(2, 4800);
-    settle.clear();
-    processInBlocks(*engine, settle, blockSize);
-    return engine;
-}
-
 juce::AudioBuffer<float> constant(int channels, int numSamples, float value)
 {
     juce::AudioBuffer<float> b(channels, numSamples);

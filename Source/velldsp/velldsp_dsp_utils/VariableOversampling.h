@@ -86,6 +86,15 @@ public:
         return samplers.isEmpty() ? SampleType(0) : getOversampler().getLatencyInSamples();
     }
 
+    /** The largest latency of any of the oversamplers, in samples at the base rate. */
+    SampleType getMaxLatencySamples() const noexcept
+    {
+        SampleType maxLatency(0);
+        for (const auto* sampler : samplers)
+            maxLatency = juce::jmax(maxLatency, sampler->getLatencyInSamples());
+        return maxLatency;
+    }
+
     /** Clears the filter state of every oversampler. */
     void reset() noexcept
     {
