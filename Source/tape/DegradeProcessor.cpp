@@ -189,13 +189,5 @@ void DegradeProcessor::degrade(juce::AudioBuffer<float>& buffer) noexcept
         filters[(size_t)ch].processBlock(x, numSamples);
     }
 
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        if (gain != prevGain)
-            velldsp::GainRamps::multiplyByRamp(buffer.getWritePointer(ch), numSamples, prevGain,
-                                               gain - prevGain);
-        else
-            buffer.applyGain(ch, 0, numSamples, gain);
-    }
-    prevGain = gain;
+    velldsp::GainRamps::applyGainChange(buffer, numChannels, prevGain, gain);
 }

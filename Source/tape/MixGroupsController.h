@@ -40,7 +40,7 @@ public:
         changes. Message thread only; runs every pollIntervalMs from the controller's timer. */
     void handlePendingChanges();
 
-    static constexpr int pollIntervalMs = 20;
+    static constexpr int pollIntervalMs = 50;
 
 private:
     void parameterChanged(const juce::String& paramID, float newValue) override;

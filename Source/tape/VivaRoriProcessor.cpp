@@ -158,7 +158,7 @@ void VivaroriModelAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer)
     dryBuffer.makeCopyOf(buffer, true);
 
     // 3. Input gain.
-    applyGain(buffer, inGain, inGainPrev);
+    velldsp::GainRamps::applyGainChange(buffer, buffer.getNumChannels(), inGainPrev, inGain);
 
     // 4. Input filters, switched by "ifilt_onoff".
     inputFilters.processFiltering(buffer);
@@ -195,7 +195,7 @@ void VivaroriModelAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer)
     inputFilters.processMakeup(buffer);
 
     // 14. Output gain.
-    applyGain(buffer, outGain, outGainPrev);
+    velldsp::GainRamps::applyGainChange(buffer, buffer.getNumChannels(), outGainPrev, outGain);
 
     // 15. Dry/wet mix.
     if (numChannels == 0)
@@ -213,22 +213,6 @@ void VivaroriModelAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer)
 }
 
 //==============================================================================
-void VivaroriModelAudioProcessor::applyGain(juce::AudioBuffer<float>& buffer, float& current,
-                                            float& previous) noexcept
-{
-    const auto numSamples = buffer.getNumSamples();
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        if (current != previous)
-            velldsp::GainRamps::multiplyByRamp(buffer.getWritePointer(ch), numSamples, previous,
-                                               current - previous);
-        else
-            buffer.applyGain(ch, 0, numSamples, current);
-    }
-
-    previous = current;
-}
-
 void VivaroriModelAudioProcessor::mixDryWet(juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numChannels = juce::jmin(buffer.getNumChannels(), dryBuffer.getNumChannels());

@@ -81,7 +81,6 @@ private:
     template <typename ChunkFunction>
     void forEachPreparedChunk(juce::AudioBuffer<float>& buffer, ChunkFunction&& processChunkFn) noexcept;
 
-    void applyGain(juce::AudioBuffer<float>& buffer, float& current, float& previous) noexcept;
     void mixDryWet(juce::AudioBuffer<float>& buffer) noexcept;
     static void applyOutputSafety(juce::AudioBuffer<float>& buffer) noexcept;
     /** Replaces infinities and NaNs by 0; returns whether there were any. */

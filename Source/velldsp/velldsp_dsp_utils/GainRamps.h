@@ -1,5 +1,7 @@
 #pragma once
 
+#include <JuceHeader.h>
+
 namespace velldsp
 {
 /**
@@ -25,6 +27,23 @@ inline void addWithRamp(float* dest, const float* src, int n, float start, float
 {
     for (int i = 0; i < n; ++i)
         dest[i] += src[i] * rampGain(i, n, start, delta);
+}
+
+/** Moves the first numChannels channels from the previous gain to the current one over the block
+    (a ramp when they differ, else the current gain throughout); previous then takes current's value. */
+inline void applyGainChange(juce::AudioBuffer<float>& buffer, int numChannels, float& previous,
+                            float current) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        if (current != previous)
+            multiplyByRamp(buffer.getWritePointer(ch), numSamples, previous, current - previous);
+        else
+            buffer.applyGain(ch, 0, numSamples, current);
+    }
+
+    previous = current;
 }
 } // namespace GainRamps
 } // namespace velldsp
