@@ -5,6 +5,7 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include "HysteresisProcessing.h"
 #include "HysteresisSTN.h"
 
 // Preparing a stereo engine builds two hysteresis states, one after the other, each loading its
@@ -24,7 +25,7 @@ BENCHMARK(BM_STNLoadStereoGrids)->Unit(benchmark::kMillisecond)->UseRealTime();
 // One oversampled sample of a channel pair in the neural mode: two network passes.
 static void BM_STNSolvePair(benchmark::State& state)
 {
-    using Batch = xsimd::batch<double, xsimd::sse4_1>;
+    using Batch = HysteresisModel::Batch;
     auto stn = std::make_unique<HysteresisSTN>();
     stn->selectNetwork(0.864, 0.6923);
     stn->setSampleRate(96000.0);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
-#include <emmintrin.h>
 
 #if defined(_MSC_VER)
 #define HYSTERESIS_INLINE __forceinline
@@ -14,7 +14,8 @@
 namespace
 {
 using Batch = HysteresisModel::Batch;
-using BatchBool = xsimd::batch_bool<double, xsimd::sse4_1>;
+using BatchBool = Batch::batch_bool_type;
+using IntBatch = xsimd::batch<std::int64_t, HysteresisModel::Arch>;
 
 /** e^x - 1 for |x| <= 700, without a division; accurate to a few ulp, relative also near 0. */
 HYSTERESIS_INLINE Batch expMinusOne(Batch x) noexcept
@@ -42,8 +43,8 @@ HYSTERESIS_INLINE Batch expMinusOne(Batch x) noexcept
     const Batch expM1R = r * ((b0 + b1 * r4) + b2 * r8);
 
     // 2^n from the integer left in the low mantissa bits of t.
-    const __m128i bits = _mm_slli_epi64(_mm_add_epi64(_mm_castpd_si128(t), _mm_set1_epi64x(1023)), 52);
-    const Batch scale(_mm_castsi128_pd(bits));
+    const auto bits = (xsimd::bitwise_cast<IntBatch>(t) + IntBatch(1023)) << 52;
+    const auto scale = xsimd::bitwise_cast<Batch>(bits);
 
     return scale * expM1R + (scale - Batch(1.0));
 }

@@ -31,10 +31,21 @@ enum class HysteresisSolver
     STN
 };
 
+// The model's batches hold two doubles on every platform: SSE2 on x86-64 (every x86-64 processor
+// has it), NEON on 64-bit ARM. Neither needs compiler flags beyond the target's defaults.
+#if XSIMD_WITH_NEON64
+using HysteresisArch = xsimd::neon64;
+#elif XSIMD_WITH_SSE2
+using HysteresisArch = xsimd::sse2;
+#else
+#error "The hysteresis model needs two-lane double batches: SSE2 or 64-bit NEON."
+#endif
+
 class HysteresisModel
 {
 public:
-    using Batch = xsimd::batch<double, xsimd::sse4_1>;
+    using Arch = HysteresisArch;
+    using Batch = xsimd::batch<double, Arch>;
 
     /** Coupling between the magnetisation and the effective field. */
     static constexpr double alpha = 0.0016;
@@ -97,12 +108,12 @@ protected:
     /** What the model needs of one (field, field derivative) point, computed off the M dependency chain. */
     struct Point
     {
-        Batch hOverA; // H / a
-        Batch em1H;   // e^(2 H / a) - 1, H / a clamped to +-20
-        Batch expH;   // e^(2 H / a), same clamp
-        Batch hdStep; // Hd * step
-        Batch pin;    // delta * (1 - c) * k, delta = +1 when Hd >= 0, else -1
-        xsimd::batch_bool<double, xsimd::sse4_1> rising; // Hd >= 0
+        Batch hOverA;                  // H / a
+        Batch em1H;                    // e^(2 H / a) - 1, H / a clamped to +-20
+        Batch expH;                    // e^(2 H / a), same clamp
+        Batch hdStep;                  // Hd * step
+        Batch pin;                     // delta * (1 - c) * k, delta = +1 when Hd >= 0, else -1
+        Batch::batch_bool_type rising; // Hd >= 0
     };
 
     Batch derivativeOf(Batch H, Batch pH, Batch pHd) const noexcept { return (H - pH) * hdGain - pHd * 0.75; }

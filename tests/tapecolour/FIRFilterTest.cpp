@@ -80,6 +80,18 @@ TEST(FIRFilter, ImpulseGivesTheTapsAndPaddingTakesNoPart)
         EXPECT_FLOAT_EQ(x[n], n < taps.size() ? taps[n] : 0.0f) << n;
 }
 
+// The lanes of the four-lane dot product add in neighbouring pairs with every instruction set (SSE2,
+// SSE4.1, NEON), so the output does not change with the target. In float, 1e8 + 1 rounds to 1e8:
+// the four products 1e8, 1, -1e8, 1 sum to 0 in that order, to 2 or 1 in others.
+TEST(FIRFilter, LanesAddInNeighbouringPairs)
+{
+    auto fir = makeFilter({1.0f, 1.0f, 1.0f, 1.0f}, 1);
+    std::vector<float> x{1.0f, -1.0e8f, 1.0f, 1.0e8f}; // the newest input meets the first tap
+    auto* channel = x.data();
+    fir.processBlock(&channel, 1, (int)x.size());
+    EXPECT_EQ(x[3], 0.0f);
+}
+
 TEST(FIRFilter, HistoryOnlyStepKeepsTheFilterCurrent)
 {
     const auto taps = randomTaps(69, 3);

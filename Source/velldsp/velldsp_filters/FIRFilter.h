@@ -132,6 +132,19 @@ private:
     static constexpr int simdWidth = 4;
     static_assert(simdWidth % (int)Batch::size == 0 || (int)Batch::size % simdWidth == 0);
 
+    /** The sum of a batch's lanes, added in neighbouring pairs and then pairs of those sums: the
+        rounding depends on the batch width only, not on the instruction set (SSE2, SSE4.1 and NEON
+        batches of four floats give the same sums). */
+    static SampleType sumOfLanes(const Batch& batch) noexcept
+    {
+        alignas(Batch::arch_type::alignment()) SampleType lanes[Batch::size];
+        batch.store_aligned(lanes);
+        for (auto count = Batch::size; count > 1; count /= 2)
+            for (std::size_t i = 0; i < count / 2; ++i)
+                lanes[i] = lanes[2 * i] + lanes[2 * i + 1];
+        return lanes[0];
+    }
+
     static int roundUpToMultiple(int value, int multiple)
     {
         return (value + multiple - 1) / multiple * multiple;
@@ -161,7 +174,7 @@ private:
         for (; k < vectorEnd; k += width)
             acc0 = xsimd::fma(Batch::load_aligned(h + k), Batch::load_unaligned(x + k), acc0);
 
-        auto sum = xsimd::hadd((acc0 + acc1) + (acc2 + acc3));
+        auto sum = sumOfLanes((acc0 + acc1) + (acc2 + acc3));
 
         for (; k < order; ++k)
             sum += h[k] * x[k];
