@@ -46,10 +46,12 @@ void QVUpdateManager::checkForUpdates(const juce::URL& address)
         [this, address]
         {
             run(address);
-            checking = false;
-            // The message thread learns of every end of the check, a failed one too.
+            // The message thread learns of every end of the check, a failed one too. The update is
+            // pending before the check stops counting as running, so that a caller who waits while
+            // either is true never sees a gap between the two.
             if (!isCancelled())
                 triggerAsyncUpdate();
+            checking = false;
         });
 }
 
