@@ -14,6 +14,11 @@ public:
     ~PluginProcessor() override;
 
     const juce::String getName() const override { return "QV Skrimble"; }
+    // The one program hosts list is named after the first factory preset.
+    const juce::String getProgramName(int index) override
+    {
+        return index == 0 ? juce::String(programName) : juce::String();
+    }
     void prepareToPlay(double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -50,6 +55,9 @@ public:
     // module's delay) and the tape-stop module after the mix.
     static constexpr int chewDelayAtRest = 128;
     static constexpr int tapeStopDelay = 2;
+
+    // Name of the processor's single program: the first factory preset's.
+    static constexpr const char* programName = "Default";
 
 private:
     void valueTreeRedirected(juce::ValueTree&) override;

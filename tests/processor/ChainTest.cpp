@@ -1,5 +1,7 @@
 #include "ProcessorFixture.h"
 
+#include "QVPresetManager.h"
+
 using namespace testing_support;
 
 TEST(ProcessorLayouts, AcceptsOnlyMonoMonoMonoStereoAndStereoStereo)
@@ -31,6 +33,23 @@ TEST(ProcessorLayouts, AcceptsOnlyMonoMonoMonoStereoAndStereoStereo)
     EXPECT_FALSE(processor.acceptsMidi());
     EXPECT_FALSE(processor.producesMidi());
     EXPECT_EQ(processor.getName(), "QV Skrimble");
+}
+
+// Hosts list the one program by name; an empty name shows as a blank entry and fails VST3 validation.
+TEST(ProcessorIdentity, TheOneProgramIsNamedAfterTheFirstFactoryPreset)
+{
+    PluginProcessor processor;
+    ASSERT_EQ(processor.getNumPrograms(), 1);
+    EXPECT_EQ(processor.getCurrentProgram(), 0);
+    EXPECT_EQ(processor.getProgramName(0), "Default");
+    EXPECT_EQ(processor.getProgramName(0), processor.presetManager->factory.names[0]);
+
+    // Selecting or renaming the program changes nothing.
+    setPlain(processor, ParamIDs::chew, 12.0f);
+    processor.setCurrentProgram(0);
+    processor.changeProgramName(0, "Renamed");
+    EXPECT_EQ(processor.getProgramName(0), "Default");
+    EXPECT_EQ(plain(processor, ParamIDs::chew), 12.0f);
 }
 
 TEST(ProcessorLatency, BypassDelaysEveryChannelByExactlyTheReportedLatency)
