@@ -72,6 +72,7 @@ public:
     const ToneControl& getToneControl() const noexcept { return toneControl; }
     const WowFlutterProcessor& getWowFlutter() const noexcept { return wowFlutter; }
     MixGroupsController& getMixGroups() noexcept { return mixGroupsController; }
+    ChewProcessor& getChew() noexcept { return chew; }
 
 private:
     /** The engine's block chain on a buffer within the prepared size. */
