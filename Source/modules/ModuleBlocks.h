@@ -44,6 +44,23 @@ inline float uniformNoise(std::uint32_t& state) noexcept
     return static_cast<float>(asSigned(state)) * twoToMinus31;
 }
 
+/** n steps y = (y + 12345) * 1103515245 composed into one affine map y -> scale y + offset. */
+struct LcgSteps
+{
+    std::uint32_t scale = 1u, offset = 0u;
+};
+
+constexpr LcgSteps composeLcgSteps(int n) noexcept
+{
+    LcgSteps steps;
+    for (int i = 0; i < n; ++i)
+    {
+        steps.scale *= lcgMultiplier;
+        steps.offset = (steps.offset + lcgIncrement) * lcgMultiplier;
+    }
+    return steps;
+}
+
 /**
     Gaussian-like generator: twelve steps y = (y + 12345) * 1103515245 from the state,
     summed as floats in the order produced; the state becomes the twelfth y. The sum is
@@ -64,18 +81,53 @@ inline float gaussianSum12(std::uint32_t& state) noexcept
     return sum;
 }
 
+/** Advances the state of gaussianSum12 as that does, without forming the sum. */
+inline void skipGaussianSum12(std::uint32_t& state) noexcept
+{
+    constexpr auto twelveSteps = composeLcgSteps(12);
+    state = twelveSteps.scale * state + twelveSteps.offset;
+}
+
 //==============================================================================
 // Phasors, triggers, holders
 
 /** v - floor(v): wraps a phase into [0, 1) from either side. */
 inline float wrapPhase(float v) noexcept
 {
+    // A phase that moved by less than a cycle needs no floor (v - 1 is exact for v in [1, 2)).
+    if (v >= 0.0f && v < 1.0f)
+        return v;
+    if (v >= 1.0f && v < 2.0f)
+        return v - 1.0f;
     return v - std::floor(v);
 }
 
 inline float signOf(float v) noexcept
 {
     return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
+}
+
+/**
+    std::fmod(x, period) for a period > 0, with the usual cases done by one comparison and
+    one exact subtraction: x in [0, period) is its own remainder, and x in [period, 2 period)
+    has the remainder x - period, which a float holds exactly. Anything else goes to std::fmod.
+*/
+inline float remainderInPeriod(float x, float period) noexcept
+{
+    if (x >= 0.0f && x < period)
+        return x;
+    if (x >= period && x < 2.0f * period)
+        return x - period;
+    return std::fmod(x, period);
+}
+
+/** std::ceil(std::fabs(v)) with the usual case, |v| at most 1, answered by comparisons. */
+inline float ceilOfMagnitude(float v) noexcept
+{
+    const float m = std::fabs(v);
+    if (m <= 1.0f)
+        return m > 0.0f ? 1.0f : 0.0f;
+    return std::ceil(m);
 }
 
 /**
@@ -138,7 +190,7 @@ template <std::size_t Size> struct DelayBuffer
     float readLinear(std::uint32_t position, float t, int cap) const noexcept
     {
         const int k = toIndex(t);
-        const float f = t - std::floor(t);
+        const float f = t - floorFrom(t, k);
         return (1.0f - f) * at(position, std::min(std::max(k, 0), cap + 1)) +
                f * at(position, std::min(k, cap) + 1);
     }
@@ -152,7 +204,7 @@ template <std::size_t Size> struct DelayBuffer
     {
         const float u = t - 1.999995f;
         const int v = toIndex(u);
-        const float base = std::floor(u);
+        const float base = floorFrom(u, v);
 
         float taps[6];
         for (int i = 0; i < 6; ++i)
@@ -189,6 +241,12 @@ template <std::size_t Size> struct DelayBuffer
     }
 
 private:
+    /** std::floor(t) given k = toIndex(t): the truncation itself for the usual 0 <= t < 1e9. */
+    static float floorFrom(float t, int k) noexcept
+    {
+        return t >= 0.0f && t < 1.0e9f ? static_cast<float>(k) : std::floor(t);
+    }
+
     /** Truncation toward zero, saturated, so that any float (even inf or NaN) gives a usable index. */
     static int toIndex(float t) noexcept
     {

@@ -134,15 +134,21 @@ void dspChew::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
         const float impulse = crossed ? noisePrev : 0.0f;
         noisePrev = noise;
 
-        const float bump = signOf(impulse) * gaussianSum12(gaussState) * kRand;
+        // The Gaussian-like value only matters at an impulse; elsewhere its generator just steps on.
+        float gauss = 0.0f;
+        if (impulse != 0.0f)
+            gauss = gaussianSum12(gaussState);
+        else
+            skipGaussianSum12(gaussState);
+        const float bump = signOf(impulse) * gauss * kRand;
         const float negative = negativeBump.process(std::max(-bump, 0.0f), hold);
         const float positive = positiveBump.process(std::max(bump, 0.0f), hold);
 
         // Transposition in octaves, and the transposer's delay.
         const float e = (1.0f + kAM * (1.0f + lookup(phaseAM))) * kAmount *
                         (lookup(phaseSine) * kDepth + positive - negative);
-        rawDelay = std::fmod(rawDelay + 129.0f - std::exp2(e), window);
-        smoothDelay = smoothIn * std::ceil(std::fabs(e)) * rawDelay + smoothPole * smoothDelay;
+        rawDelay = remainderInPeriod(rawDelay + 129.0f - std::exp2(e), window);
+        smoothDelay = smoothIn * ceilOfMagnitude(e) * rawDelay + smoothPole * smoothDelay;
 
         line.write(writePos, x);
         const float fade = std::min(1.0f, smoothDelay * fadeScale);

@@ -49,6 +49,33 @@ void dspShift::metadata(Meta* m)
     m->declare("name", ShiftZones::root);
 }
 
+bool dspShift::restsThroughBlock(float pole) const noexcept
+{
+    // With no shift asked, the glide at 0 and the wet gain faded out, every sample keeps the
+    // glide and the gain at 0 and passes its input: the transposer has nothing to add.
+    return shiftZone == 0.0f && glided == 0.0f && wetGain == 0.0f && std::isfinite(pole);
+}
+
+void dspShift::rest(int count, const float* in, float* out, float window) noexcept
+{
+    // The delay stands still apart from its reduction into the window, which settles after a
+    // step or two; the line keeps taking the input, for the taps once the shift moves again.
+    for (int i = 0; i < count; ++i)
+    {
+        const float next = remainderInPeriod(rawDelay + window, window);
+        if (next == rawDelay)
+            break;
+        rawDelay = next;
+    }
+
+    for (int i = 0; i < count; ++i)
+        line.write(writePos + static_cast<std::uint32_t>(i), in[i]);
+    writePos += static_cast<std::uint32_t>(count);
+
+    if (out != in)
+        std::copy(in, in + count, out);
+}
+
 void dspShift::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 {
     const float* in = inputs[0];
@@ -62,15 +89,32 @@ void dspShift::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
     const float pole = std::fabs(glideSeconds) < std::numeric_limits<float>::epsilon()
                            ? 0.0f
                            : std::exp(-period / glideSeconds);
+
+    if (count <= 0)
+        return;
+    if (restsThroughBlock(pole))
+    {
+        rest(count, in, out, window);
+        return;
+    }
+
     const float glideIn = (1.0f - pole) * shiftZone;
     const float fadeScale = 100.0f / (xfade * window);
+
+    // Once the glide has arrived the ratio repeats from sample to sample: it is kept.
+    float ratioOf = std::numeric_limits<float>::quiet_NaN(), ratio = 1.0f;
 
     for (int i = 0; i < count; ++i)
     {
         const float x = in[i];
 
         glided = pole * glided + glideIn;
-        rawDelay = std::fmod(1.0f - std::exp2(glided * twelfth) + rawDelay + window, window);
+        if (!(glided == ratioOf))
+        {
+            ratioOf = glided;
+            ratio = std::exp2(glided * twelfth);
+        }
+        rawDelay = remainderInPeriod(1.0f - ratio + rawDelay + window, window);
         const float delay = std::max(rawDelay, 0.0f);
 
         line.write(writePos, x);

@@ -34,6 +34,9 @@ public:
     static float usableWindow(float window) noexcept;
 
 private:
+    bool restsThroughBlock(float pole) const noexcept;
+    void rest(int count, const float* in, float* out, float window) noexcept;
+
     // Zones
     float glide = 0.0f, windowZone = 0.0f, xfade = 0.0f, shiftZone = 0.0f;
 

@@ -62,6 +62,47 @@ TEST(ModuleBlocks, GaussianSumAdvancesTwelveStepsAndHasTheExpectedSpread)
     EXPECT_NEAR(std::sqrt(squares / draws - mean * mean), 0.02, 0.001);
 }
 
+TEST(ModuleBlocks, SkippingAGaussianSumLeavesTheStateTheSumWould)
+{
+    for (const std::uint32_t start : {0u, 1u, 12345u, 0x80000000u, 0xffffffffu, 0xdeadbeefu})
+    {
+        std::uint32_t summed = start, skipped = start;
+        for (int i = 0; i < 3; ++i)
+        {
+            gaussianSum12(summed);
+            skipGaussianSum12(skipped);
+            ASSERT_EQ(skipped, summed) << start << " after " << i + 1;
+        }
+    }
+}
+
+TEST(ModuleBlocks, ShortcutsGiveWhatTheLibraryFunctionsGive)
+{
+    // Each shortcut answers the usual range itself and must agree with the function it stands
+    // for everywhere, on the boundaries and beyond them too (zero signs aside).
+    const auto same = [](float expected, float actual)
+    { return (std::isnan(expected) && std::isnan(actual)) || expected == actual; };
+
+    for (const float v : {0.0f, 0.25f, 0.9999999f, 1.0f, 1.5f, 1.9999999f, 2.0f, 2.75f, -0.25f, -1.0f, -1.5f,
+                          1.0e7f, 3.0e9f, INFINITY, -INFINITY, NAN})
+    {
+        EXPECT_TRUE(same(v - std::floor(v), wrapPhase(v))) << v;
+        EXPECT_TRUE(same(std::ceil(std::fabs(v)), ceilOfMagnitude(v))) << v;
+    }
+
+    struct Case
+    {
+        float x, period;
+    };
+    for (const auto& c :
+         {Case{0.0f, 128.0f}, Case{127.99999f, 128.0f}, Case{128.0f, 128.0f}, Case{200.3f, 128.0f},
+          Case{255.99998f, 128.0f}, Case{256.0f, 128.0f}, Case{300.5f, 128.0f}, Case{-0.5f, 128.0f},
+          Case{-200.0f, 128.0f}, Case{3000.7f, 1881.6f}, Case{3763.2f, 1881.6f}, Case{2.5f, 1.0f},
+          Case{INFINITY, 128.0f}, Case{NAN, 128.0f}, Case{5.0f, NAN}})
+        EXPECT_TRUE(same(std::fmod(c.x, c.period), remainderInPeriod(c.x, c.period)))
+            << c.x << " " << c.period;
+}
+
 TEST(ModuleBlocks, PeakHolderHoldsForCeilOfHoldPlusOneSamples)
 {
     struct Case
@@ -135,6 +176,17 @@ TEST_F(DelayBlocks, LagrangeReadIsExactOnIntegersAndCubicsFromTwoSamplesOn)
 
     // Taps beyond the cap are read at the cap.
     EXPECT_NEAR(line.readLagrange(position, 500.0f, 100), f(100.0f), 1.0e-5f * f(100.0f));
+}
+
+TEST_F(DelayBlocks, FractionalReadsBelowZeroAndAtLargeDelaysInterpolateTheSameWay)
+{
+    // The weights come from the floor of the delay, the taps from its truncation: below zero the
+    // two differ (a linear read at -0.25 weighs the newest samples 1/4 and 3/4; a Lagrange read
+    // below two samples keeps the six newest taps and evaluates them one sample further on).
+    EXPECT_FLOAT_EQ(line.readLinear(position, -0.25f, 65536), 0.25f * f(0.0f) + 0.75f * f(1.0f));
+    EXPECT_NEAR(line.readLagrange(position, 1.5f, 65536), f(2.5f), 1.0e-3f);
+    EXPECT_FLOAT_EQ(line.readLinear(position, 3000.5f, 65536), 0.5f * f(3000.0f) + 0.5f * f(3001.0f));
+    EXPECT_NEAR(line.readLagrange(position, 2999.25f, 65536), f(2999.25f), 1.0e-3f * f(2999.25f));
 }
 
 TEST_F(DelayBlocks, HugeAndNonFiniteDelaysReadInsideTheBuffer)

@@ -2,6 +2,8 @@
 
 #include "shiftDSP.h"
 
+#include <algorithm>
+
 using moduletest::ModuleUnderTest;
 using Shift = ModuleUnderTest<dspShift>;
 
@@ -60,4 +62,59 @@ TEST(ShiftModule, WrapperSetsTheWindowFromTheRateAndAZeroWindowStaysFinite)
     EXPECT_TRUE(moduletest::allFinite(shift.run(moduletest::noise(4000))));
     shift.set("Window", 2048.0f);
     EXPECT_TRUE(moduletest::allFinite(shift.run(moduletest::noise(4000))));
+}
+
+TEST(ShiftModule, ABendOutOfRestReadsTheInputThatCameDuringTheRest)
+{
+    // A constant input comes out constant through any shift, so long as the taps find it in
+    // the line: here they read only samples that arrived while the module was at rest.
+    for (const float semitones : {12.0f, -12.0f, 0.5f})
+    {
+        SCOPED_TRACE(semitones);
+        Shift shift(48000);
+        shift.set("Glide", 0.0f);
+        const std::vector<float> dc(6000, 0.75f);
+        ASSERT_EQ(shift.run(dc), dc);
+
+        shift.set("shift", semitones);
+        for (float v : shift.run(dc))
+            ASSERT_NEAR(v, 0.75f, 1.0e-5f);
+    }
+}
+
+TEST(ShiftModule, BendingRestingAndBendingAgainDoNotDependOnTheBlockSize)
+{
+    // The module is at rest from the start, bends, returns to rest once the wet gain has
+    // faded out (flushed to zero, as in the processor's block), and bends again.
+    juce::ScopedNoDenormals noDenormals;
+    struct Segment
+    {
+        size_t length;
+        float semitones;
+    };
+    const Segment segments[] = {{2000, 0.0f}, {4000, 5.0f}, {20000, 0.0f}, {4000, -7.0f}};
+
+    const auto render = [&segments](int blockSize)
+    {
+        Shift shift(8000);
+        shift.set("Glide", 0.0f);
+        std::vector<float> out;
+        unsigned seed = 1;
+        for (const auto& segment : segments)
+        {
+            shift.set("shift", segment.semitones);
+            const auto in = moduletest::noise(segment.length, seed++);
+            const auto part = shift.run(in, blockSize);
+            if (segment.semitones == 0.0f)
+                EXPECT_TRUE(std::equal(in.end() - 500, in.end(), part.end() - 500)) << "at rest by the end";
+            else
+                EXPECT_NE(part, in) << "bent";
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    };
+
+    const auto reference = render(512);
+    for (const int blockSize : {1, 37, 4096})
+        EXPECT_EQ(render(blockSize), reference) << blockSize;
 }
