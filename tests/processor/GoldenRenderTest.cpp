@@ -56,27 +56,17 @@ const Recording recordings[] = {
     {"Plead the 5th", "plead-the-5th.flac", {}},
     {"Double trouble", "double-trouble.flac", {}},
     {"blowed up real good", "blowed-up-real-good.flac", {}},
-    // From the defaults, every stage in turn switched on or moved and most of them back again.
+    // From the defaults, every stage in turn switched on or moved and most of them back again; warp and
+    // the speaker come back after a long rest, the tape stops after a long steady play.
     {"Default",
      "default-with-moves.flac",
-     {{20, ParamIDs::magnetosis, 1.0f},
-      {30, ParamIDs::speaker, 1.0f},
-      {40, ParamIDs::drops, 30.0f},
-      {50, ParamIDs::phase, 1.0f},
-      {60, ParamIDs::shift, 7.0f},
-      {70, ParamIDs::tone, -50.0f},
-      {80, ParamIDs::mix, 50.0f},
-      {90, ParamIDs::drive, 90.0f},
-      {100, ParamIDs::magnetosis, 0.0f},
-      {110, ParamIDs::speaker, 0.0f},
-      {120, ParamIDs::stop, 1.0f},
-      {130, ParamIDs::lp, 4000.0f},
-      {140, ParamIDs::hp, 300.0f},
-      {150, ParamIDs::shift, 0.0f},
-      {160, ParamIDs::azimuth, -40.0f},
-      {170, ParamIDs::stop, 0.0f},
-      {180, ParamIDs::chew, 0.0f},
-      {190, ParamIDs::input, 6.0f}}},
+     {{20, ParamIDs::magnetosis, 1.0f},  {30, ParamIDs::speaker, 1.0f},  {40, ParamIDs::drops, 30.0f},
+      {50, ParamIDs::phase, 1.0f},       {60, ParamIDs::shift, 7.0f},    {70, ParamIDs::tone, -50.0f},
+      {80, ParamIDs::mix, 50.0f},        {90, ParamIDs::drive, 90.0f},   {100, ParamIDs::magnetosis, 0.0f},
+      {105, ParamIDs::speaker, 0.0f},    {130, ParamIDs::stop, 1.0f},    {135, ParamIDs::lp, 4000.0f},
+      {140, ParamIDs::magnetosis, 1.0f}, {145, ParamIDs::hp, 300.0f},    {150, ParamIDs::shift, 0.0f},
+      {160, ParamIDs::azimuth, -40.0f},  {170, ParamIDs::stop, 0.0f},    {180, ParamIDs::chew, 0.0f},
+      {190, ParamIDs::input, 6.0f},      {200, ParamIDs::speaker, 1.0f}, {210, ParamIDs::magnetosis, 0.0f}}},
 };
 
 juce::File recordingsFolder()
