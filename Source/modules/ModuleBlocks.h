@@ -155,6 +155,27 @@ struct PeakHolder
     }
 };
 
+/** 2^e, without a call where the exponent is zero (2^0 is exactly 1 in every library). */
+inline float exp2OrOne(float e) noexcept
+{
+    return e == 0.0f ? 1.0f : std::exp2(e);
+}
+
+/** Whether two floats are the same to the bit (so -0 differs from +0, and a NaN may equal itself). */
+inline bool sameBits(float a, float b) noexcept
+{
+    std::uint32_t x, y;
+    std::memcpy(&x, &a, sizeof(x));
+    std::memcpy(&y, &b, sizeof(y));
+    return x == y;
+}
+
+/** Whether x is the zero with the sign bit set. */
+inline bool isNegativeZero(float x) noexcept
+{
+    return x == 0.0f && std::signbit(x);
+}
+
 /** Moves value toward target by at most step: up by step while that stays below, else down (not past it). */
 inline float rampTowards(float value, float target, float step) noexcept
 {

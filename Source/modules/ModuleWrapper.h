@@ -16,6 +16,7 @@
 #include <climits>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace skrimble::modules
 {
@@ -28,6 +29,23 @@ inline int truncateRate(double sampleRate) noexcept
         return INT_MAX;
     return static_cast<int>(sampleRate);
 }
+
+/**
+    Whether a module computes two of its instances in one pass: a static
+    Module::computePair (first, second, count, firstSamples, secondSamples) that leaves each
+    channel exactly as the instance's own compute would.
+*/
+template <typename Module, typename = void> struct ComputesPairs : std::false_type
+{
+};
+
+template <typename Module>
+struct ComputesPairs<Module, std::void_t<decltype(Module::computePair(
+                                 std::declval<Module&>(), std::declval<Module&>(), 0,
+                                 static_cast<float*>(nullptr), static_cast<float*>(nullptr)))>>
+    : std::true_type
+{
+};
 
 /**
     Holds NumInstances instances of Module, one zone map each, and the last ProcessSpec it
@@ -82,6 +100,16 @@ public:
             return;
 
         const auto numChannels = std::min<size_t>(block.getNumChannels(), static_cast<size_t>(NumInstances));
+
+        if constexpr (ComputesPairs<Module>::value)
+        {
+            if (numChannels == 2)
+            {
+                Module::computePair(*instances.getUnchecked(0), *instances.getUnchecked(1), numSamples,
+                                    block.getChannelPointer(0), block.getChannelPointer(1));
+                return;
+            }
+        }
 
         for (size_t ch = 0; ch < numChannels; ++ch)
         {

@@ -64,6 +64,22 @@ void dspSpeaker::Channel::clearSignal() noexcept
 {
     echo = lowPass1 = lowPass2 = highPass1 = highPass2 = presence = {};
     line.clear();
+    zeroWrites = lineLength;
+}
+
+bool dspSpeaker::Channel::holdsOnlyRemainder() const noexcept
+{
+    // Fed nothing but zeros, the sections die away until their values reach the smallest normal
+    // floats, where flushing the even smaller products to zero can keep them circling for good.
+    // That remainder, far below anything audible, is let go.
+    constexpr float remainder = 1.0e-30f;
+    if (zeroWrites < static_cast<std::uint32_t>(maxEchoDelay))
+        return false;
+
+    for (auto* s : {&echo, &lowPass1, &lowPass2, &highPass1, &highPass2, &presence})
+        if (!(std::abs(s->v1) < remainder && std::abs(s->v2) < remainder))
+            return false;
+    return true;
 }
 
 bool dspSpeaker::Channel::isFinite() const noexcept
@@ -89,6 +105,7 @@ float dspSpeaker::processChannel(Channel& ch, const Coefficients& c, float x, fl
     const float wet = 1.0f - bypassRamp;
     const float w = x * wet;
     ch.line.write(writePos, w);
+    ch.zeroWrites = w == 0.0f ? std::min(ch.zeroWrites + 1u, static_cast<std::uint32_t>(lineLength)) : 0u;
 
     ch.delay = smoothPole * ch.delay + delayTarget;
     const float tap = ch.line.readLinear(writePos, ch.delay * fs, maxEchoDelay - 1);
@@ -102,6 +119,56 @@ float dspSpeaker::processChannel(Channel& ch, const Coefficients& c, float x, fl
     y = ch.presence.process(c.presence, y);
 
     return bypassRamp * x + wet * makeupGain * y;
+}
+
+bool dspSpeaker::computeBypassed(int count, const float* inL, const float* inR, float* outL,
+                                 float* outR) noexcept
+{
+    // Bypassed for good (the ramp has arrived at 1 and stays there), with nothing inside but zeros:
+    // the speaker path takes x * 0 and gives zeros, so each output is x plus a zero, which is x
+    // itself unless x is -0. Blocks with a -0 take the full path.
+    if (!(bypass == 1.0f && bypassRamp == 1.0f) || !left.holdsOnlyRemainder() || !right.holdsOnlyRemainder())
+        return false;
+
+    for (const float* in : {inL, inR})
+        for (int i = 0; i < count; ++i)
+            if (blocks::isNegativeZero(in[i]))
+                return false;
+
+    for (auto* ch : {&left, &right})
+        ch->echo = ch->lowPass1 = ch->lowPass2 = ch->highPass1 = ch->highPass2 = ch->presence = {};
+
+    const float leftDelayTarget = delayIn * delayLeft;
+    const float rightDelayTarget = delayIn * delayRight;
+    const float amountTarget = amountIn * amount;
+
+    bool settled = false;
+    for (int i = 0; i < count; ++i)
+    {
+        if (!settled)
+        {
+            // The smoothers move on until they stand still.
+            const float amountBefore = echoAmount, leftBefore = left.delay, rightBefore = right.delay;
+            echoAmount = smoothPole * echoAmount + amountTarget;
+            left.delay = smoothPole * left.delay + leftDelayTarget;
+            right.delay = smoothPole * right.delay + rightDelayTarget;
+            settled = blocks::sameBits(amountBefore, echoAmount) &&
+                      blocks::sameBits(leftBefore, left.delay) && blocks::sameBits(rightBefore, right.delay);
+        }
+
+        const float xL = inL[i];
+        const float xR = inR[i];
+        left.line.write(writePos, xL * 0.0f);
+        right.line.write(writePos, xR * 0.0f);
+        outL[i] = xL;
+        outR[i] = xR;
+        ++writePos;
+    }
+
+    for (auto* ch : {&left, &right})
+        ch->zeroWrites = static_cast<std::uint32_t>(std::min<std::int64_t>(
+            std::int64_t{ch->zeroWrites} + count, static_cast<std::int64_t>(lineLength)));
+    return true;
 }
 
 void dspSpeaker::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
@@ -140,6 +207,9 @@ void dspSpeaker::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
         c.highPass1 = blocks::butterworthHighPass(kHigh, outerDamping);
         c.highPass2 = blocks::butterworthHighPass(kHigh, innerDamping);
     }
+
+    if (computeBypassed(count, inL, inR, outL, outR))
+        return;
 
     const float target = bypass;
     const float leftDelayTarget = delayIn * delayLeft;

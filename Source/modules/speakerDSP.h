@@ -62,10 +62,17 @@ private:
         float delay = 0.0f; // smoothed echo delay, seconds
         BiquadState echo, lowPass1, lowPass2, highPass1, highPass2, presence;
         skrimble::blocks::DelayBuffer<lineLength> line;
+        std::uint32_t zeroWrites = lineLength; // how many of the latest writes to the line were zero
 
         void clearSignal() noexcept;
         bool isFinite() const noexcept;
+        /** Whether the echo reads only zeros and the sections hold nothing but a vanishing remainder. */
+        bool holdsOnlyRemainder() const noexcept;
     };
+
+    /** Bypassed and silent inside: each output is its input, only the line and smoothers move on;
+        the sections' remainder is cleared. Returns false (and does nothing) otherwise. */
+    bool computeBypassed(int count, const float* inL, const float* inR, float* outL, float* outR) noexcept;
 
     float processChannel(Channel& ch, const Coefficients& c, float x, float delayTarget) noexcept;
 

@@ -141,6 +141,76 @@ void dspTS::stepEnvelope(Envelope& env, const EnvelopeShape& shape, bool restart
     env.value = std::min(std::max(previous + step, 0.0f), 1.0f);
 }
 
+float dspTS::meterStep(float envelope, float coefficient, float y) noexcept
+{
+    float level = std::abs(y);
+    if (!(level < meterInputLimit))
+        level = level == level ? meterInputLimit : 0.0f;
+    envelope = std::max(coefficient * envelope + (1.0f - coefficient) * level, level);
+    return envelope < meterMinimum ? 0.0f : envelope;
+}
+
+void dspTS::publishMeter() noexcept
+{
+    // Only the latest level is read, so it is converted and published once per block.
+    const float db = 20.0f * std::log10(std::max(meterEnv, meterMinimum));
+    meterBar.store(std::min(std::max(db, meterFloorDb), meterCeilingDb), std::memory_order_relaxed);
+}
+
+void dspTS::rememberSwitch() noexcept
+{
+    previousStop = stop;
+    previousPlay = 1.0f - stop;
+    previousGate = stop < 1.0f;
+}
+
+bool dspTS::playsSteadily() const noexcept
+{
+    const float s = stop;
+    if (!(s <= 0.0f) || firstSample || !(previousPlay > 0.0f) || !previousGate || (1.0f - s) == 0.0f)
+        return false;
+
+    const auto runDown = [](const Envelope& env) { return env.state == 3 && env.value == 0.0f; };
+    if (!runDown(shortEnv) || !runDown(longEnv) || stopRamp != 0.0f)
+        return false;
+
+    // The spin-up and the stop clock only ever fall from here.
+    const auto nextCount = [](std::int32_t c) { return std::min(c + 1, counterLimit); };
+    const float spin = 1.0f - static_cast<float>(nextCount(startCount) - 1) * spinUpRate;
+    const float gain = 1.0f - static_cast<float>(nextCount(stopCount) - 1) * stopClock / stopTime;
+    return !(spin > 0.0f) && !(gain > 0.0f) && stopAlpha > 0.0f;
+}
+
+void dspTS::advanceSteadily(int count, const float* in, float* out) noexcept
+{
+    // Per sample the envelopes stay at 0 (their hold counters run on), the start ramp at 1, the stop
+    // ramp at 0, the start path's delay stands still and the stop path's grows by 1 at speed 0.
+    const auto runOn = [count](std::int32_t c)
+    { return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{c} + count, counterLimit)); };
+
+    for (auto* env : {&shortEnv, &longEnv})
+    {
+        env->value = 0.0f;
+        env->holdCount = runOn(env->holdCount);
+    }
+    startRamp = 1.0f;
+    stopRamp = 0.0f;
+    startCount = runOn(startCount);
+    stopCount = runOn(stopCount);
+    startDelay = startDelay + 0.0f;
+    for (int i = 0; i < count && stopDelay + 1.0f != stopDelay; ++i)
+        stopDelay = stopDelay + 1.0f;
+
+    // Each output is the input 2 samples earlier (1 * (1 * dry)).
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = in[i];
+        line.write(writePos, x);
+        out[i] = line.at(writePos, dryDelay);
+        ++writePos;
+    }
+}
+
 void dspTS::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 {
     if (count <= 0)
@@ -148,6 +218,16 @@ void dspTS::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 
     const float* in = inputs[0];
     float* out = outputs[0];
+
+    if (playsSteadily())
+    {
+        advanceSteadily(count, in, out);
+        for (int i = 0; i < count; ++i)
+            meterEnv = meterStep(meterEnv, meterCoef, out[i]);
+        rememberSwitch();
+        publishMeter();
+        return;
+    }
 
     const float s = stop;
     const float play = 1.0f - s;
@@ -210,24 +290,46 @@ void dspTS::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
         }
 
         out[i] = y;
-
-        float level = std::abs(y);
-        if (!(level < meterInputLimit))
-            level = level == level ? meterInputLimit : 0.0f;
-        meterEnv = std::max(meterCoef * meterEnv + (1.0f - meterCoef) * level, level);
-        if (meterEnv < meterMinimum)
-            meterEnv = 0.0f;
+        meterEnv = meterStep(meterEnv, meterCoef, y);
 
         ++writePos;
         firstSample = false;
         startTrigger = stopTrigger = gateRise = release = false;
     }
 
-    previousStop = s;
-    previousPlay = play;
-    previousGate = gateOpen;
+    rememberSwitch();
+    publishMeter();
+}
 
-    // Only the latest level is read, so it is converted and published once per block.
-    const float db = 20.0f * std::log10(std::max(meterEnv, meterMinimum));
-    meterBar.store(std::min(std::max(db, meterFloorDb), meterCeilingDb), std::memory_order_relaxed);
+void dspTS::computePair(dspTS& a, dspTS& b, int count, float* samplesA, float* samplesB) noexcept
+{
+    if (count <= 0)
+        return;
+
+    if (!a.playsSteadily() || !b.playsSteadily())
+    {
+        a.compute(count, &samplesA, &samplesA);
+        b.compute(count, &samplesB, &samplesB);
+        return;
+    }
+
+    a.advanceSteadily(count, samplesA, samplesA);
+    b.advanceSteadily(count, samplesB, samplesB);
+
+    // The meters' recursions are independent: side by side, each waits less on itself.
+    float envA = a.meterEnv, envB = b.meterEnv;
+    const float coefA = a.meterCoef, coefB = b.meterCoef;
+    for (int i = 0; i < count; ++i)
+    {
+        envA = meterStep(envA, coefA, samplesA[i]);
+        envB = meterStep(envB, coefB, samplesB[i]);
+    }
+    a.meterEnv = envA;
+    b.meterEnv = envB;
+
+    for (auto* module : {&a, &b})
+    {
+        module->rememberSwitch();
+        module->publishMeter();
+    }
 }

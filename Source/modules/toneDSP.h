@@ -32,6 +32,11 @@ public:
 
     void compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
+    /** Two instances over their own channels in one pass, in SIMD lanes: each channel comes out
+        exactly as its instance's compute would make it. */
+    static void computePair(dspTone& first, dspTone& second, int count, float* firstSamples,
+                            float* secondSamples) noexcept;
+
 private:
     using Biquad = skrimble::blocks::BiquadCoefficients;
     using BiquadState = skrimble::blocks::BiquadState;
@@ -62,7 +67,20 @@ private:
         bool isFinite() const noexcept;
     };
 
+    /** What a block takes from the zones: the crossover and the smoothers' targets. */
+    struct BlockSetup
+    {
+        Crossover crossover;
+        float toneTarget = 0.0f, highTarget = 0.0f, lowTarget = 0.0f, polarityTarget = 0.0f;
+    };
+
     void updateCorner(Corner& corner, float frequency, bool isHighPass) const noexcept;
+    BlockSetup beginBlock() const noexcept;
+    /** One sample's smoothing, the coefficients and gains that follow it, and the polarity ramp;
+        returns whether a coefficient or gain changed. */
+    bool advanceControls(const BlockSetup& setup) noexcept;
+    /** A non-finite input sample would otherwise stay in the recursions for good. */
+    void clearIfNotFinite() noexcept;
 
     // Zones
     float center = 800.0f;

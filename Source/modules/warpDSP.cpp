@@ -69,6 +69,21 @@ void dspWarp::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
     const float amount = amountIn * warpAmount;
     const float gate = warpSwitch;
 
+    // With the switch off since the previous block and the envelope run down, the output is the input
+    // (each sample plus a zero share of the transposed signal) and the envelope only counts on: the
+    // transposer's reads are skipped. The generators and the transposer's delay run as always.
+    const auto envelopeAfter = [this](std::uint32_t releaseCount) noexcept
+    { return std::max(0.0f, std::min(1.0f, attack * envStep) - static_cast<float>(releaseCount) * envStep); };
+    const bool switchedOff =
+        gate == 0.0f && gatePrev == 0.0f && envelopeAfter(std::min(release + 1u, releaseCap)) == 0.0f;
+
+    const auto transposedAt = [this](float delay) noexcept
+    {
+        const float fade = std::min(1.0f, delay * fadeScale);
+        return fade * line.readLinear(writePos, delay, readCap) +
+               (1.0f - fade) * line.readLinear(writePos, delay + window, readCap);
+    };
+
     for (int i = 0; i < count; ++i)
     {
         const float x = in[i];
@@ -104,23 +119,33 @@ void dspWarp::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 
         // Transposer (pitch down only).
         const float e = -smoothBump * smoothAmount * sixth;
-        rawDelay = std::fmod(1.0f - std::exp2(e) + rawDelay + window, window);
+        rawDelay = remainderInPeriod(1.0f - exp2OrOne(e) + rawDelay + window, window);
 
         line.write(writePos, x);
-        const float fade = std::min(1.0f, rawDelay * fadeScale);
-        const float transposed = fade * line.readLinear(writePos, rawDelay, readCap) +
-                                 (1.0f - fade) * line.readLinear(writePos, rawDelay + window, readCap);
 
-        // Switch envelope: linear 10 ms ramps up and down.
-        attack = gate + (gate <= gatePrev ? attack : 0.0f);
-        release = gate != 0.0f ? 0u : std::min(release + 1u, releaseCap);
-        gatePrev = gate;
-        const float env =
-            std::max(0.0f, std::min(1.0f, attack * envStep) - static_cast<float>(release) * envStep);
+        if (switchedOff)
+        {
+            // x + 0 * transposed is x itself but for x = -0, where the share's sign decides.
+            out[i] = isNegativeZero(x) ? x + 0.0f * transposedAt(rawDelay) : x;
+        }
+        else
+        {
+            const float transposed = transposedAt(rawDelay);
 
-        out[i] = (1.0f - env) * x + env * transposed;
+            // Switch envelope: linear 10 ms ramps up and down.
+            attack = gate + (gate <= gatePrev ? attack : 0.0f);
+            release = gate != 0.0f ? 0u : std::min(release + 1u, releaseCap);
+            gatePrev = gate;
+            const float env = envelopeAfter(release);
+
+            out[i] = (1.0f - env) * x + env * transposed;
+        }
 
         ++writePos;
         started = true;
     }
+
+    if (switchedOff && count > 0)
+        release = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(std::uint64_t{release} + static_cast<std::uint64_t>(count), releaseCap));
 }

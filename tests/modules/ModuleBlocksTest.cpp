@@ -3,6 +3,8 @@
 #include "ModuleBlocks.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace skrimble::blocks;
@@ -101,6 +103,46 @@ TEST(ModuleBlocks, ShortcutsGiveWhatTheLibraryFunctionsGive)
           Case{INFINITY, 128.0f}, Case{NAN, 128.0f}, Case{5.0f, NAN}})
         EXPECT_TRUE(same(std::fmod(c.x, c.period), remainderInPeriod(c.x, c.period)))
             << c.x << " " << c.period;
+}
+
+TEST(ModuleBlocks, RemainderInPeriodIsTheLibraryRemainderToTheBit)
+{
+    const auto bits = [](float v)
+    {
+        std::uint32_t b;
+        std::memcpy(&b, &v, sizeof(b));
+        return b;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+
+    for (const float w : {128.0f, 240.0f, 2048.0f, 3.7f, 1.0e-30f})
+    {
+        SCOPED_TRACE(w);
+        std::vector<float> values{0.0f,
+                                  -0.0f,
+                                  w,
+                                  -w,
+                                  2.0f * w,
+                                  -2.0f * w,
+                                  std::nextafter(w, 0.0f),
+                                  std::nextafter(2.0f * w, 0.0f),
+                                  -std::nextafter(2.0f * w, 0.0f),
+                                  1.0e9f,
+                                  -1.0e9f,
+                                  1.0e-40f,
+                                  inf,
+                                  -inf,
+                                  std::nanf("")};
+        std::uint32_t seed = 7;
+        for (int i = 0; i < 2000; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            values.push_back((static_cast<float>(seed >> 8) / 16777216.0f * 6.0f - 3.0f) * w);
+        }
+
+        for (const float v : values)
+            ASSERT_EQ(bits(remainderInPeriod(v, w)), bits(std::fmod(v, w))) << v;
+    }
 }
 
 TEST(ModuleBlocks, PeakHolderHoldsForCeilOfHoldPlusOneSamples)
