@@ -110,8 +110,9 @@ void BM_TapeEngineSTN(benchmark::State& state)
 }
 BENCHMARK(BM_TapeEngineSTN)->Unit(benchmark::kMillisecond);
 
-/** A new stereo engine's first preparation: it builds two hysteresis states, each of which loads
-    its grid of 231 networks on eleven threads. */
+/** A new stereo engine's first preparation: it builds two hysteresis states, each of which copies
+    the process's grid of 231 networks (the first engine of the process also parses it, see
+    BM_STNParseCompiledInGrid), and sizes its delay lines and oversamplers. */
 void BM_FirstPrepareEngine(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;

@@ -8,8 +8,20 @@
 #include "HysteresisProcessing.h"
 #include "HysteresisSTN.h"
 
-// Preparing a stereo engine builds two hysteresis states, one after the other, each loading its
-// grid of 231 networks from the compiled-in weight files on eleven threads.
+// The first hysteresis state of a process parses the compiled-in weight files into the shared grid
+// of 231 networks, on eleven threads; this is that parse.
+static void BM_STNParseCompiledInGrid(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto grid = std::make_unique<HysteresisSTN>(&HysteresisSTN::findBinaryResource);
+        benchmark::DoNotOptimize(grid->networks[10][20].get<4>().getBias(0));
+    }
+}
+BENCHMARK(BM_STNParseCompiledInGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Preparing a stereo engine builds two hysteresis states, one after the other, each taking its own
+// copy of the shared grid.
 static void BM_STNLoadStereoGrids(benchmark::State& state)
 {
     for (auto _ : state)

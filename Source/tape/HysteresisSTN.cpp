@@ -11,11 +11,23 @@ const std::array<juce::String, HysteresisSTN::numSats> HysteresisSTN::satTags{
     "0",  "5",  "10", "15", "20", "25", "30", "35", "40", "45", "50",
     "55", "60", "65", "70", "75", "80", "85", "90", "95", "100"};
 
-HysteresisSTN::HysteresisSTN() : HysteresisSTN(&HysteresisSTN::findBinaryResource) {}
+HysteresisSTN::HysteresisSTN() : networks(compiledInGrid()) {}
 
 HysteresisSTN::HysteresisSTN(const WeightSource& source, const TaskLauncher& launcher)
 {
-    loadGrid(source, launcher);
+    loadGrid(networks, source, launcher);
+}
+
+const HysteresisSTN::Grid& HysteresisSTN::compiledInGrid()
+{
+    // Built in place on first use; the language makes concurrent first callers wait for it.
+    struct CompiledIn
+    {
+        Grid networks{};
+        CompiledIn() { loadGrid(networks, &HysteresisSTN::findBinaryResource, {}); }
+    };
+    static const CompiledIn grid;
+    return grid.networks;
 }
 
 std::optional<std::string_view> HysteresisSTN::findBinaryResource(const juce::String& fileName)
@@ -49,20 +61,20 @@ void HysteresisSTN::loadRow(Row& row, const juce::String& widthTag, std::string_
     }
 }
 
-void HysteresisSTN::loadGrid(const WeightSource& source, const TaskLauncher& launcher)
+void HysteresisSTN::loadGrid(Grid& grid, const WeightSource& source, const TaskLauncher& launcher)
 {
     std::vector<std::future<void>> futures;
     futures.reserve(numWidths);
 
     for (size_t r = 0; r < numWidths; ++r)
     {
-        std::function<void()> task = [this, &source, r, tag = widthTags[r]]
+        std::function<void()> task = [&grid, &source, r, tag = widthTags[r]]
         {
             const auto text = source ? source("hyst_width_" + tag + ".json") : std::nullopt;
             if (!text.has_value())
                 return; // no weight file: the row stays unloaded
 
-            loadRow(networks[r], tag, *text);
+            loadRow(grid[r], tag, *text);
         };
 
         try

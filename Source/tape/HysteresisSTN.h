@@ -16,10 +16,15 @@
     field derivative and magnetisation to the change of magnetisation over one
     sample.
 
-    The grid is loaded from the weight files "hyst_width_<W>.json" when the object
-    is constructed, one row per width tag on a thread of its own; the constructor
-    returns when every row is done. A row whose file is missing or broken is left
-    (partly) unloaded: its remaining networks keep all-zero weights and output 0.
+    A grid is loaded from weight files "hyst_width_<W>.json", one row per width tag
+    on a thread of its own; loading returns when every row is done. A row whose file
+    is missing or broken is left (partly) unloaded: its remaining networks keep
+    all-zero weights and output 0.
+
+    The compiled-in weight files never change, so they are parsed only once per
+    process, by the first grid that needs them; every grid built from them starts
+    as a copy of that one. Each grid owns its networks (a forward pass writes the
+    layers' outputs), so states on different threads never share one.
 */
 class HysteresisSTN
 {
@@ -34,6 +39,7 @@ public:
     static const std::array<juce::String, numSats> satTags;
 
     using Row = std::array<STNModel, numSats>;
+    using Grid = std::array<Row, numWidths>;
 
     /** Finds the text of a weight file by its file name; nothing when there is no such file. */
     using WeightSource = std::function<std::optional<std::string_view>(const juce::String& fileName)>;
@@ -41,12 +47,19 @@ public:
     /** Starts a loader task; may throw when no thread can be started. */
     using TaskLauncher = std::function<std::future<void>(std::function<void()>)>;
 
-    /** Loads the grid from the plug-in's compiled-in weight files. */
+    /** The grid of the plug-in's compiled-in weight files (parsed on the first call of the process). */
     HysteresisSTN();
 
     /** Loads the grid from the given source, starting each row's task with `launcher` (std::async when
      * empty). */
     explicit HysteresisSTN(const WeightSource& source, const TaskLauncher& launcher = {});
+
+    /**
+        The networks of the compiled-in weight files, parsed on the first call and kept until
+        the process ends. Safe to call from several threads at once: the first call parses,
+        the others wait for it.
+    */
+    static const Grid& compiledInGrid();
 
     /** The compiled-in weight file of that name, if the resource table has it. */
     static std::optional<std::string_view> findBinaryResource(const juce::String& fileName);
@@ -96,7 +109,7 @@ public:
     }
 
     /** [width row][saturation column]. */
-    std::array<Row, numWidths> networks{};
+    Grid networks{};
 
     /** Reference rate / oversampled rate: scales every network output. */
     double rateScale = 1.0;
@@ -115,5 +128,5 @@ private:
         return (size_t)scaled;
     }
 
-    void loadGrid(const WeightSource& source, const TaskLauncher& launcher);
+    static void loadGrid(Grid& grid, const WeightSource& source, const TaskLauncher& launcher);
 };

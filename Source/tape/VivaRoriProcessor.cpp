@@ -19,6 +19,9 @@ constexpr int settingsPollPeriodMs = 5000;
 
 /** The hysteresis model's own delay, beyond its oversampler's. */
 constexpr float hysteresisModelDelay = 1.4f;
+
+/** Samples the dry delay's storage holds beyond the largest latency sum, beside its interpolation window. */
+constexpr int dryDelayMargin = 16;
 } // namespace
 
 VivaroriModelAudioProcessor::VivaroriModelAudioProcessor()
@@ -61,9 +64,13 @@ void VivaroriModelAudioProcessor::prepareToPlay(double sampleRate, int samplesPe
     lossFilter.prepare(fs, maxBlock, numChannels);
     lossSwitch.prepare(numChannels, maxBlock);
 
-    // The make-up path follows the latency sum, which cannot exceed what these stages can delay.
-    inputFilters.prepareMakeupDelay(maxLatencyTotal());
+    // The make-up and dry paths follow the latency sum, which cannot exceed what these stages can
+    // delay: their storage holds that much and a little more, never the whole range a delay line
+    // could take.
+    const auto maxLatency = maxLatencyTotal();
+    inputFilters.prepareMakeupDelay(maxLatency);
 
+    dryDelay.setMaximumDelayInSamples((int)std::ceil(juce::jmax(0.0f, maxLatency)) + dryDelayMargin);
     dryDelay.prepare({fs, (juce::uint32)maxBlock, (juce::uint32)numChannels});
     dryDelay.setDelay(getLatencyTotal());
 

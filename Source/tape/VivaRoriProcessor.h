@@ -115,9 +115,8 @@ private:
 
     float dryWet = 0.0f, dryWetPrev = 0.0f;
 
-    static constexpr int maxDryDelaySamples = 1 << 21;
-    velldsp::DelayLine<float, velldsp::DelayLineInterpolationTypes::Lagrange5th, float> dryDelay{
-        maxDryDelaySamples};
+    // Sized at every preparation to the largest latency sum the stages can reach at that rate.
+    velldsp::DelayLine<float, velldsp::DelayLineInterpolationTypes::Lagrange5th, float> dryDelay;
 
     float outGain = 1.0f, outGainPrev = 0.0f;
 

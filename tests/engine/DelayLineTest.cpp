@@ -73,6 +73,25 @@ TEST(DelayLine, ClampsDelaysWithinItsStorage)
     }
 }
 
+// A line whose maximum shrinks limits the delay it already had, so that reads stay in the new storage.
+TEST(DelayLine, NewMaximumTakesEffectAtPrepare)
+{
+    Fifth line(1000);
+    prepareOneChannel(line);
+    line.setDelay(700.0f);
+
+    line.setMaximumDelayInSamples(20);
+    prepareOneChannel(line);
+    EXPECT_LE(line.getDelay(), 20.0f);
+    const auto limited = line.getDelay();
+    EXPECT_NEAR(runRamp(line, limited, 200).back(), 200.0f - limited, 1.0e-3f);
+    EXPECT_NEAR(runRamp(line, 9.5f, 200).back(), 200.0f - 9.5f, 1.0e-3f);
+
+    line.setMaximumDelayInSamples(5000);
+    prepareOneChannel(line);
+    EXPECT_NEAR(runRamp(line, 4000.0f, 4500).back(), 500.0f, 1.0e-3f);
+}
+
 TEST(DelayLine, ResetAndPrepareForgetOldSamples)
 {
     Fifth line(64);

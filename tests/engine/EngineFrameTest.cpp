@@ -127,6 +127,37 @@ TEST(EngineFrame, LatencyAndDryAlignment)
     EXPECT_EQ(bare->getDryDelay(), 0.0f);
 }
 
+// Switches that raise the latency after preparation (the slowest oversampling, the compressor) still
+// find room in the dry path: the dry-only output is the input delayed by the latency.
+TEST(EngineFrame, DryPathHoldsTheLargestLatencyTheSwitchesReach)
+{
+    for (const auto sampleRate : {44100.0, 192000.0})
+    {
+        auto engine = std::make_unique<VivaroriModelAudioProcessor>();
+        setPlain(engine->getVTS(), TapeParamIDs::dryWet, 0.0f);
+        engine->prepareToPlay(sampleRate, 256);
+        const auto preparedLatency = engine->getLatencySamples();
+
+        auto& vts = engine->getVTS();
+        auto* factor = vts.getParameter(TapeParamIDs::osFactor);
+        factor->setValueNotifyingHost(1.0f);
+        setPlain(vts, TapeParamIDs::osMode, 1.0f);
+        setPlain(vts, TapeParamIDs::compOnOff, 1.0f);
+        auto settle = sine(2, 256, 500.0, sampleRate, 0.3f);
+        processInBlocks(*engine, settle, 256);
+
+        const auto latency = engine->getLatencySamples();
+        EXPECT_GT(latency, preparedLatency + 50) << sampleRate;
+        EXPECT_FLOAT_EQ(engine->getDryDelay(), (float)latency) << sampleRate;
+
+        const auto input = sine(2, 2048, 500.0, sampleRate, 0.3f);
+        auto output = input;
+        processInBlocks(*engine, output, 256);
+        for (int i = latency; i < 2048; ++i)
+            ASSERT_EQ(output.getSample(1, i), input.getSample(1, i - latency)) << sampleRate << " " << i;
+    }
+}
+
 TEST(EngineFrame, BypassDelaysByTheLatency)
 {
     auto engine = std::make_unique<VivaroriModelAudioProcessor>();

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "HysteresisSTN.h"
 #include "NetworkFixtures.h"
@@ -186,4 +189,44 @@ TEST(HysteresisSTNGrid, ShippedWeightFilesLoadEveryNetwork)
             EXPECT_NE(net.get<0>().getWeight(1, 0), 0.0) << r << "," << c;
             EXPECT_TRUE(std::isfinite(net.forward(input))) << r << "," << c;
         }
+}
+
+// Hysteresis states of several engines built at once all get the networks of the compiled-in weight
+// files, parsed once and copied: the same outputs as a grid parsed on its own, cell by cell. Each
+// state's networks are its own, so evaluating one leaves the others' untouched.
+TEST(HysteresisSTNGrid, StatesBuiltAtOnceGetTheCompiledInNetworks)
+{
+    constexpr int numStates = 6;
+    std::vector<std::unique_ptr<HysteresisSTN>> states(numStates);
+    {
+        std::atomic<int> waiting{numStates};
+        std::vector<std::thread> builders;
+        for (int i = 0; i < numStates; ++i)
+            builders.emplace_back(
+                [&states, &waiting, i]
+                {
+                    // Start together, so that several threads ask for the shared grid first.
+                    --waiting;
+                    while (waiting.load() > 0)
+                        std::this_thread::yield();
+                    states[(size_t)i] = std::make_unique<HysteresisSTN>();
+                });
+        for (auto& t : builders)
+            t.join();
+    }
+
+    auto parsedAlone = std::make_unique<HysteresisSTN>(&HysteresisSTN::findBinaryResource);
+    const double inputs[2][5] = {{0.3, 0.01, 0.29, 0.01, 0.2}, {-0.8, -0.2, -0.7, -0.1, -0.5}};
+    for (size_t r = 0; r < HysteresisSTN::numWidths; ++r)
+        for (size_t c = 0; c < HysteresisSTN::numSats; ++c)
+            for (const auto& input : inputs)
+            {
+                const auto expected = parsedAlone->networks[r][c].forward(input);
+                ASSERT_NE(expected, 0.0) << r << "," << c;
+                for (auto& state : states)
+                    ASSERT_EQ(state->networks[r][c].forward(input), expected) << r << "," << c;
+            }
+
+    EXPECT_NE(&states[0]->networks, &HysteresisSTN::compiledInGrid());
+    EXPECT_NE(&states[0]->networks, &states[1]->networks);
 }

@@ -77,6 +77,14 @@ public:
 
     int getTotalSize() const noexcept { return totalSize; }
 
+    /** Changes the maximum delay; the storage follows at the next prepare. The delay set is limited
+        to the new maximum. */
+    void setMaximumDelayInSamples(int maximumDelayInSamples)
+    {
+        totalSize = juce::jmax(maximumDelayInSamples + 1, interpolationOrder + 1);
+        setDelay(delay);
+    }
+
     void setDelay(NumericType newDelayInSamples) override
     {
         delay = juce::jlimit((NumericType)0, getMaximumDelay(), newDelayInSamples);
