@@ -2,8 +2,9 @@
 
 #include <JuceHeader.h>
 
+#include "velldsp_dsp_utils/DelayLine.h"
+
 #include <array>
-#include <memory>
 
 /**
     Head azimuth: delays one channel of a stereo pair against the other, as a head tilted
@@ -14,7 +15,9 @@ class AzimuthProc
 public:
     AzimuthProc() = default;
 
-    void prepare(double sampleRate, int samplesPerBlock);
+    /** Makes room for the longest delay a tape speed up to `maxTapeSpeedIps` can ask for at this rate, and
+        clears both delay lines. */
+    void prepare(double sampleRate, int samplesPerBlock, float maxTapeSpeedIps);
 
     /** Sets the target delays for an azimuth angle in degrees at a tape speed in inches per second. */
     void setAzimuth(float azimuthDegrees, float tapeSpeedIps) noexcept;
@@ -29,12 +32,13 @@ public:
         return delaySmooth[(size_t)channel].getCurrentValue();
     }
 
-    static constexpr int maxDelaySamples = 1 << 18;
+    /** The longest delay the lines hold, in samples. */
+    float getMaximumDelay() const noexcept { return delays[0].getMaximumDelay(); }
 
 private:
-    using DelayType = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
+    using DelayType = velldsp::DelayLine<float, velldsp::DelayLineInterpolationTypes::Lagrange3rd, float>;
 
-    std::array<std::unique_ptr<DelayType>, 2> delays;
+    std::array<DelayType, 2> delays;
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 2> delaySmooth;
     float fs = 48000.0f;
 

@@ -68,7 +68,7 @@ void LossFilter::prepare(double sampleRate, int samplesPerBlock, int numChannels
 
     takeParamSnapshot();
 
-    azimuthProc.prepare(sampleRate, samplesPerBlock);
+    azimuthProc.prepare(sampleRate, samplesPerBlock, speedParam->getNormalisableRange().end);
 }
 
 void LossFilter::calcCoefs(BumpFilter& filter)

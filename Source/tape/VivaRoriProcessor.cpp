@@ -192,8 +192,9 @@ void VivaroriModelAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer)
         lossSwitch.end(buffer);
     }
 
-    // 11. Latency and dry path.
-    latencyCompensation();
+    // 11. Latency and dry path. A block that is wet from start to end adds nothing of the dry copy
+    // (see mixDryWet), so its delayed samples are not computed; the line still takes the input.
+    compensateLatency(!(dryWet == 1.0f && dryWetPrev == 1.0f));
 
     // 12. Mid/side decoding and stereo make-up (stereo only).
     midSide.processOutput(buffer);
@@ -335,6 +336,11 @@ int VivaroriModelAudioProcessor::roundLatency(float total) noexcept
 
 void VivaroriModelAudioProcessor::latencyCompensation()
 {
+    compensateLatency(true);
+}
+
+void VivaroriModelAudioProcessor::compensateLatency(bool dryCopyHeard) noexcept
+{
     const auto total = getLatencyTotal();
     const auto roundedLatency = roundLatency(total);
     setLatencySamples(roundedLatency);
@@ -348,11 +354,10 @@ void VivaroriModelAudioProcessor::latencyCompensation()
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* x = dryBuffer.getWritePointer(ch);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            dryDelay.pushSample(ch, x[i]);
-            x[i] = dryDelay.popSample(ch);
-        }
+        if (dryCopyHeard)
+            dryDelay.process(ch, x, numSamples);
+        else
+            dryDelay.pushWithoutOutput(ch, x, numSamples);
     }
 }
 

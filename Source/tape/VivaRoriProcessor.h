@@ -82,6 +82,8 @@ private:
     template <typename ChunkFunction>
     void forEachPreparedChunk(juce::AudioBuffer<float>& buffer, ChunkFunction&& processChunkFn) noexcept;
 
+    /** latencyCompensation; the delayed dry copy is computed only when it is heard. */
+    void compensateLatency(bool dryCopyHeard) noexcept;
     void mixDryWet(juce::AudioBuffer<float>& buffer) noexcept;
     static void applyOutputSafety(juce::AudioBuffer<float>& buffer) noexcept;
     /** Replaces infinities and NaNs by 0; returns whether there were any. */

@@ -92,6 +92,67 @@ TEST(DelayLine, NewMaximumTakesEffectAtPrepare)
     EXPECT_NEAR(runRamp(line, 4000.0f, 4500).back(), 500.0f, 1.0e-3f);
 }
 
+// Block processing and pushing without output give exactly what one push and one pop per sample give,
+// across the wrap of the ring and whatever the block lengths.
+TEST(DelayLine, BlockCallsMatchSampleBySampleCalls)
+{
+    struct Case
+    {
+        float delay;
+        bool fifthOrder;
+    };
+    const Case cases[] = {{0.0f, true},  {2.5f, true},   {17.3f, true},
+                          {0.0f, false}, {1.25f, false}, {9.9f, false}};
+
+    auto run = [](auto& bySample, auto& byBlock, float delay)
+    {
+        prepareOneChannel(bySample);
+        prepareOneChannel(byBlock);
+        bySample.setDelay(delay);
+        byBlock.setDelay(delay);
+
+        juce::Random random(7);
+        const int blockLengths[] = {1, 37, 64, 5, 90, 64, 3, 128};
+        for (int round = 0; round < 4; ++round)
+            for (size_t b = 0; b < std::size(blockLengths); ++b)
+            {
+                std::vector<float> block((size_t)blockLengths[b]);
+                for (auto& x : block)
+                    x = random.nextFloat() - 0.5f;
+
+                std::vector<float> expected;
+                for (const auto x : block)
+                {
+                    bySample.pushSample(0, x);
+                    expected.push_back(bySample.popSample(0));
+                }
+
+                // Every third block is pushed without output: the next ones must not notice.
+                if (b % 3 == 2)
+                {
+                    byBlock.pushWithoutOutput(0, block.data(), (int)block.size());
+                    continue;
+                }
+                byBlock.process(0, block.data(), (int)block.size());
+                ASSERT_EQ(block, expected) << "delay " << delay << ", round " << round << ", block " << b;
+            }
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.fifthOrder)
+        {
+            Fifth bySample(60), byBlock(60);
+            run(bySample, byBlock, c.delay);
+        }
+        else
+        {
+            Third bySample(60), byBlock(60);
+            run(bySample, byBlock, c.delay);
+        }
+    }
+}
+
 TEST(DelayLine, ResetAndPrepareForgetOldSamples)
 {
     Fifth line(64);

@@ -228,15 +228,19 @@ TEST_F(LossFixture, AzimuthDelaysOneChannelPerSignAndRate)
         double rate;
         float azimuth;
         int delayedChannel;
+        float speed = 30.0f;
     };
 
-    for (const auto c : {Case{44100.0, 30.0f, 0}, Case{44100.0, -30.0f, 1}, Case{96000.0, 30.0f, 0},
-                         Case{48000.0, -75.0f, 1}})
+    // The last two: the longest delays the parameters reach (the steepest angle at the fastest speed).
+    for (const auto c :
+         {Case{44100.0, 30.0f, 0}, Case{44100.0, -30.0f, 1}, Case{96000.0, 30.0f, 0},
+          Case{48000.0, -75.0f, 1}, Case{192000.0, 75.0f, 0, 50.0f}, Case{22050.0, -75.0f, 1, 50.0f}})
     {
         SCOPED_TRACE(c.rate);
         SCOPED_TRACE(c.azimuth);
         EngineParameterHost azimuthHost;
         azimuthHost.setPlain(TapeParamIDs::azimuth, c.azimuth);
+        azimuthHost.setPlain(TapeParamIDs::speed, c.speed);
         LossFilter stage(azimuthHost.vts);
 
         const auto blockSize = 512;
@@ -245,7 +249,8 @@ TEST_F(LossFixture, AzimuthDelaysOneChannelPerSignAndRate)
         const auto azimuthValue = azimuthHost.vts.getRawParameterValue(TapeParamIDs::azimuth)->load();
         const auto expectedDelay =
             c.rate * 0.00635 * std::sin(std::abs(azimuthValue) * juce::MathConstants<double>::pi / 180.0) *
-            (30.0 / 39.370079);
+            (c.speed / 39.370079);
+        const auto tolerance = std::max(1.0e-2, 1.0e-4 * expectedDelay); // single-precision glide
 
         // The delay glides linearly from 0 over 50 ms: halfway after 25 ms.
         const auto glideLength = (int)std::floor(0.05 * c.rate);
@@ -253,13 +258,13 @@ TEST_F(LossFixture, AzimuthDelaysOneChannelPerSignAndRate)
         silence.clear();
         stage.processBlock(silence);
         EXPECT_NEAR(stage.getAzimuthProc().getCurrentDelay(c.delayedChannel),
-                    expectedDelay * (double)(glideLength / 2) / (double)glideLength, 1.0e-2);
+                    expectedDelay * (double)(glideLength / 2) / (double)glideLength, tolerance);
 
         // Let the glide settle.
         silence.setSize(2, (int)(0.06 * c.rate));
         silence.clear();
         processInBlocks(silence, blockSize, [&](auto& block) { stage.processBlock(block); });
-        EXPECT_NEAR(stage.getAzimuthProc().getCurrentDelay(c.delayedChannel), expectedDelay, 1.0e-2);
+        EXPECT_NEAR(stage.getAzimuthProc().getCurrentDelay(c.delayedChannel), expectedDelay, tolerance);
         EXPECT_EQ(stage.getAzimuthProc().getCurrentDelay(1 - c.delayedChannel), 0.0f);
 
         juce::AudioBuffer<float> impulse(2, 2048);
@@ -269,7 +274,7 @@ TEST_F(LossFixture, AzimuthDelaysOneChannelPerSignAndRate)
         processInBlocks(impulse, blockSize, [&](auto& block) { stage.processBlock(block); });
 
         const auto firDelay = 0.5 * (stage.getFIROrder() - stage.getFIROrder() % 2);
-        EXPECT_NEAR(centroid(impulse, c.delayedChannel), firDelay + expectedDelay, 2.0e-2);
+        EXPECT_NEAR(centroid(impulse, c.delayedChannel), firDelay + expectedDelay, 2.0 * tolerance);
         EXPECT_NEAR(centroid(impulse, 1 - c.delayedChannel), firDelay, 1.0e-3);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "velldsp_buffers/Buffer.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -67,6 +68,7 @@ public:
     explicit DelayLine(int maximumDelayInSamples = 0)
         : totalSize(juce::jmax(maximumDelayInSamples + 1, interpolationOrder + 1))
     {
+        updateInterpolationWeights();
     }
 
     /** The largest delay a read can honour: the newest sample and the window's older taps all in the ring. */
@@ -99,6 +101,8 @@ public:
             delayInt -= interpolationShift;
             delayFrac += (NumericType)interpolationShift;
         }
+
+        updateInterpolationWeights();
     }
 
     NumericType getDelay() const override { return delay; }
@@ -169,10 +173,51 @@ public:
         r = (r == 0 ? totalSize : r) - 1;
     }
 
-private:
-    inline SampleType interpolateSample(int channel) const noexcept
+    /** One pushSample and one popSample per sample, in place: the samples come out delayed. */
+    void process(int channel, SampleType* samples, int numSamples) noexcept
     {
-        const auto* x = bufferPtrs[(size_t)channel] + this->readPos[(size_t)channel] + delayInt;
+        auto* data = bufferPtrs[(size_t)channel];
+        auto w = this->writePos[(size_t)channel];
+        auto r = this->readPos[(size_t)channel];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            data[w] = samples[i];
+            data[w + totalSize] = samples[i];
+            w = (w == 0 ? totalSize : w) - 1;
+            samples[i] = interpolate(data + r + delayInt);
+            r = (r == 0 ? totalSize : r) - 1;
+        }
+
+        this->writePos[(size_t)channel] = w;
+        this->readPos[(size_t)channel] = r;
+    }
+
+    /** Pushes the samples and moves the read position on as far, as `process` does, but computes no
+        output: for a block whose delayed signal nobody listens to. */
+    void pushWithoutOutput(int channel, const SampleType* samples, int numSamples) noexcept
+    {
+        auto* data = bufferPtrs[(size_t)channel];
+        auto w = this->writePos[(size_t)channel];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            data[w] = samples[i];
+            data[w + totalSize] = samples[i];
+            w = (w == 0 ? totalSize : w) - 1;
+        }
+
+        this->writePos[(size_t)channel] = w;
+        auto& r = this->readPos[(size_t)channel];
+        r = (int)(((long long)r - numSamples) % totalSize);
+        if (r < 0)
+            r += totalSize;
+    }
+
+private:
+    /** The Lagrange weights of the current fractional delay; the output is w0 x0 + d (w1 x1 + ...). */
+    void updateInterpolationWeights() noexcept
+    {
         const auto d = delayFrac;
         const auto d1 = d - (NumericType)1;
         const auto d2 = d - (NumericType)2;
@@ -180,31 +225,45 @@ private:
 
         if constexpr (interpolationOrder == 3)
         {
-            const auto c0 = -d1 * d2 * d3 / (NumericType)6;
-            const auto c1 = d2 * d3 / (NumericType)2;
-            const auto c2 = -d1 * d3 / (NumericType)2;
-            const auto c3 = d1 * d2 / (NumericType)6;
-            return c0 * x[0] + d * (c1 * x[1] + c2 * x[2] + c3 * x[3]);
+            weights[0] = -d1 * d2 * d3 / (NumericType)6;
+            weights[1] = d2 * d3 / (NumericType)2;
+            weights[2] = -d1 * d3 / (NumericType)2;
+            weights[3] = d1 * d2 / (NumericType)6;
         }
         else
         {
             static_assert(interpolationOrder == 5, "Only third- and fifth-order interpolation exist");
             const auto d4 = d - (NumericType)4;
             const auto d5 = d - (NumericType)5;
-            const auto c0 = -d1 * d2 * d3 * d4 * d5 / (NumericType)120;
-            const auto c1 = d2 * d3 * d4 * d5 / (NumericType)24;
-            const auto c2 = -d1 * d3 * d4 * d5 / (NumericType)12;
-            const auto c3 = d1 * d2 * d4 * d5 / (NumericType)12;
-            const auto c4 = -d1 * d2 * d3 * d5 / (NumericType)24;
-            const auto c5 = d1 * d2 * d3 * d4 / (NumericType)120;
-            return c0 * x[0] + d * (c1 * x[1] + c2 * x[2] + c3 * x[3] + c4 * x[4] + c5 * x[5]);
+            weights[0] = -d1 * d2 * d3 * d4 * d5 / (NumericType)120;
+            weights[1] = d2 * d3 * d4 * d5 / (NumericType)24;
+            weights[2] = -d1 * d3 * d4 * d5 / (NumericType)12;
+            weights[3] = d1 * d2 * d4 * d5 / (NumericType)12;
+            weights[4] = -d1 * d2 * d3 * d5 / (NumericType)24;
+            weights[5] = d1 * d2 * d3 * d4 / (NumericType)120;
         }
+    }
+
+    inline SampleType interpolate(const SampleType* x) const noexcept
+    {
+        const auto d = delayFrac;
+        const auto* c = weights.data();
+        if constexpr (interpolationOrder == 3)
+            return c[0] * x[0] + d * (c[1] * x[1] + c[2] * x[2] + c[3] * x[3]);
+        else
+            return c[0] * x[0] + d * (c[1] * x[1] + c[2] * x[2] + c[3] * x[3] + c[4] * x[4] + c[5] * x[5]);
+    }
+
+    inline SampleType interpolateSample(int channel) const noexcept
+    {
+        return interpolate(bufferPtrs[(size_t)channel] + this->readPos[(size_t)channel] + delayInt);
     }
 
     std::vector<SampleType*> bufferPtrs;
     NumericType delay = 0, delayFrac = 0;
     int delayInt = 0;
     int totalSize = 0;
+    std::array<NumericType, (size_t)interpolationOrder + 1> weights{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DelayLine)
 };
