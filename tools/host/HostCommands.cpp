@@ -356,27 +356,28 @@ int runRender(const CommandLine& cmd)
     applyParameterSettings(cmd, plugin);
     prepare(plugin, processor, rate, block);
 
-    juce::AudioBuffer<float> input((int)reader->numChannels, totalSamples);
-    reader->read(&input, 0, totalSamples, 0, true, true);
-    juce::AudioBuffer<float> output(layout.outputs, totalSamples);
-    juce::AudioBuffer<float> buffer(juce::jmax(layout.inputs, layout.outputs), block);
+    // The whole file is processed in place, block after block, as a host plays a track: the input
+    // channels come from the file (the last one repeated when the file has fewer), the others start
+    // silent, and the output is what the processor leaves in the first channels.
+    const int numChannels = juce::jmax(layout.inputs, layout.outputs);
+    juce::AudioBuffer<float> audio(numChannels, totalSamples);
+    audio.clear();
+    const int fileChannels = juce::jmin((int)reader->numChannels, layout.inputs);
+    reader->read(audio.getArrayOfWritePointers(), fileChannels, 0, totalSamples);
+    for (int ch = fileChannels; ch < layout.inputs; ++ch)
+        audio.copyFrom(ch, 0, audio, fileChannels - 1, 0, totalSamples);
     juce::MidiBuffer midi;
     const bool bypass = cmd.has("--bypass");
 
     const auto cpuStart = std::clock();
     for (int start = 0; start < totalSamples; start += block)
     {
-        const int n = juce::jmin(block, totalSamples - start);
-        buffer.setSize(buffer.getNumChannels(), n, false, false, true);
-        buffer.clear();
-        for (int ch = 0; ch < layout.inputs; ++ch)
-            buffer.copyFrom(ch, 0, input, juce::jmin(ch, input.getNumChannels() - 1), start, n);
+        juce::AudioBuffer<float> buffer(audio.getArrayOfWritePointers(), numChannels, start,
+                                        juce::jmin(block, totalSamples - start));
         if (bypass)
             processor.processBlockBypassed(buffer, midi);
         else
             processor.processBlock(buffer, midi);
-        for (int ch = 0; ch < layout.outputs; ++ch)
-            output.copyFrom(ch, start, buffer, ch, 0, n);
     }
     const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
 
@@ -401,7 +402,7 @@ int runRender(const CommandLine& cmd)
     if (writer == nullptr)
         throw HostError("cannot write \"" + cmd.positional[1].toStdString() + "\"");
     stream.release(); // the writer owns the stream now
-    writer->writeFromAudioSampleBuffer(output, 0, totalSamples);
+    writer->writeFromFloatArrays(audio.getArrayOfReadPointers(), layout.outputs, totalSamples);
     writer.reset();
 
     const double audioSeconds = totalSamples / rate;
