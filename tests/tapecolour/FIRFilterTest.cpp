@@ -50,7 +50,7 @@ TEST(FIRFilter, MatchesDirectConvolutionForManyOrders)
         auto buffer = makeNoise(2, numSamples, 7);
         const auto input = buffer;
 
-        // Odd block sizes move the write index across the wrap point in the middle of blocks.
+        // Odd block sizes end the filter's chunks in the middle of blocks.
         processInBlocks(buffer, 37,
                         [&](auto& block)
                         { fir.processBlock(block.getArrayOfWritePointers(), 2, block.getNumSamples()); });
@@ -178,4 +178,41 @@ TEST(FIRFilter, EdgeCasesAreHarmless)
     single.processBlock(buffer.getArrayOfWritePointers(), 3, 0);
     single.processBlock(buffer.getArrayOfWritePointers(), 3, 16);
     EXPECT_TRUE(allFinite(buffer));
+}
+
+// Outputs do not depend on how the input is cut into blocks, to the bit: blocks shorter and longer than
+// the filter's chunk, odd lengths, single samples, and history-only steps in between.
+TEST(FIRFilter, BlockLengthsDoNotChangeTheOutput)
+{
+    constexpr int numSamples = 1500;
+    const std::vector<std::vector<int>> patterns{{numSamples},       {1},          {2, 3},        {37},
+                                                 {127, 1, 128, 129}, {300, 7, 64}, {513, 2, 1000}};
+
+    for (int order : {1, 5, 69, 139, 278})
+    {
+        SCOPED_TRACE(order);
+        const auto taps = randomTaps(order, 40 + order);
+        const auto input = makeNoise(2, numSamples, 12);
+
+        std::vector<juce::AudioBuffer<float>> outputs;
+        for (const auto& lengths : patterns)
+        {
+            auto fir = makeFilter(taps, 2);
+            auto buffer = input;
+            for (int start = 0, b = 0; start < numSamples; ++b)
+            {
+                const auto length = std::min(lengths[(size_t)b % lengths.size()], numSamples - start);
+                float* channels[] = {buffer.getWritePointer(0, start), buffer.getWritePointer(1, start)};
+                fir.processBlock(channels, 2, length);
+                start += length;
+            }
+            outputs.push_back(buffer);
+        }
+
+        for (size_t p = 1; p < outputs.size(); ++p)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int n = 0; n < numSamples; ++n)
+                    ASSERT_EQ(outputs[p].getSample(ch, n), outputs[0].getSample(ch, n))
+                        << "pattern " << p << ", channel " << ch << ", sample " << n;
+    }
 }
