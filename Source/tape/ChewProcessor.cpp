@@ -184,8 +184,11 @@ void ChewProcessor::processShortBlock(juce::AudioBuffer<float>& buffer) noexcept
         }
     }
 
-    for (int ch = 0; ch < channelsToProcess; ++ch)
-        filters[(size_t)ch].processBlock(channels[ch], numSamples);
+    if (channelsToProcess == 2)
+        DegradeFilter::processPair(filters[0], channels[0], filters[1], channels[1], numSamples);
+    else
+        for (int ch = 0; ch < channelsToProcess; ++ch)
+            filters[(size_t)ch].processBlock(channels[ch], numSamples);
 
     // Saturates instead of overflowing while a held clean or crinkled state runs for hours.
     sampleCounter = (int)juce::jmin((juce::int64)std::numeric_limits<int>::max(),

@@ -74,3 +74,35 @@ void DegradeFilter::processBlock(float* buffer, int numSamples) noexcept
         buffer[n] = y;
     }
 }
+
+void DegradeFilter::processPair(DegradeFilter& first, float* firstBuffer, DegradeFilter& second,
+                                float* secondBuffer, int numSamples) noexcept
+{
+    if (first.isGliding() || second.isGliding())
+    {
+        first.processBlock(firstBuffer, numSamples);
+        second.processBlock(secondBuffer, numSamples);
+        return;
+    }
+
+    const auto b0First = first.b[0], b1First = first.b[1], a1First = first.a[1];
+    const auto b0Second = second.b[0], b1Second = second.b[1], a1Second = second.a[1];
+    auto zFirst = first.z[1];
+    auto zSecond = second.z[1];
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const auto x = firstBuffer[n];
+        const auto y = b0First * x + zFirst;
+        zFirst = b1First * x - a1First * y;
+        firstBuffer[n] = y;
+
+        const auto u = secondBuffer[n];
+        const auto v = b0Second * u + zSecond;
+        zSecond = b1Second * u - a1Second * v;
+        secondBuffer[n] = v;
+    }
+
+    first.z[1] = zFirst;
+    second.z[1] = zSecond;
+}

@@ -20,6 +20,11 @@ public:
 
     void processBlock(float* buffer, int numSamples) noexcept;
 
+    /** One processBlock of each filter on its own channel, in one pass while neither glides: the same
+        results to the bit, with the two recursions overlapping. */
+    static void processPair(DegradeFilter& first, float* firstBuffer, DegradeFilter& second,
+                            float* secondBuffer, int numSamples) noexcept;
+
     float getCurrentFreq() const noexcept { return freq.getCurrentValue(); }
     float getTargetFreq() const noexcept { return freq.getTargetValue(); }
     bool isGliding() const noexcept { return freq.isSmoothing(); }

@@ -274,3 +274,40 @@ TEST_F(ChewFixture, ProcessingAllocatesNothingAndStaysInBounds)
         ASSERT_EQ(buffer.getSample(2, n), thirdChannel.getSample(2, n))
             << "an unprepared channel is left alone";
 }
+
+// Two filters run in one pass give what each gives alone, to the bit, whether either glides or not.
+TEST(DegradeFilter, PairInOnePassMatchesEachAlone)
+{
+    struct Case
+    {
+        float firstTarget, secondTarget; // 0: no new target, so no glide
+    };
+    for (const auto c : {Case{0.0f, 0.0f}, Case{3000.0f, 0.0f}, Case{0.0f, 800.0f}, Case{2500.0f, 9000.0f}})
+    {
+        DegradeFilter pairFirst, pairSecond, aloneFirst, aloneSecond;
+        for (auto* f : {&pairFirst, &pairSecond, &aloneFirst, &aloneSecond})
+        {
+            f->setFreq(6000.0f);
+            f->reset(48000.0f, 300);
+        }
+        for (auto* f : {&pairFirst, &aloneFirst})
+            if (c.firstTarget > 0.0f)
+                f->setFreq(c.firstTarget);
+        for (auto* f : {&pairSecond, &aloneSecond})
+            if (c.secondTarget > 0.0f)
+                f->setFreq(c.secondTarget);
+
+        auto pair = makeNoise(2, 1000, 9);
+        auto alone = pair;
+        for (int start = 0; start < 1000; start += 200) // the glides end inside the second block
+        {
+            DegradeFilter::processPair(pairFirst, pair.getWritePointer(0, start), pairSecond,
+                                       pair.getWritePointer(1, start), 200);
+            aloneFirst.processBlock(alone.getWritePointer(0, start), 200);
+            aloneSecond.processBlock(alone.getWritePointer(1, start), 200);
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < 1000; ++n)
+                ASSERT_EQ(pair.getSample(ch, n), alone.getSample(ch, n)) << ch << " " << n;
+    }
+}
