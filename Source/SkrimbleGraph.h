@@ -1,5 +1,6 @@
 #pragma once
 #include <JuceHeader.h>
+#include "ChainDryWetMixer.h"
 #include "VivaRoriProcessor.h"
 
 #include "chewDSP.h"
@@ -18,7 +19,7 @@ struct SkrimbleGraph
 
     int numIns = 2;
     int numOuts = 2;
-    juce::dsp::DryWetMixer<float> mixer{maximumDryLatency};
+    ChainDryWetMixer mixer{maximumDryLatency};
     juce::dsp::Gain<float> inputGain;
     juce::dsp::Gain<float> outputGain;
     juce::dsp::Gain<float> driveCompGain;
