@@ -1,6 +1,9 @@
 #pragma once
 #include <JuceHeader.h>
 
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 

@@ -360,12 +360,15 @@ int runRender(const CommandLine& cmd)
     // channels come from the file (the last one repeated when the file has fewer), the others start
     // silent, and the output is what the processor leaves in the first channels.
     const int numChannels = juce::jmax(layout.inputs, layout.outputs);
+    // Every sample is written here, before the timed loop, so that no page of the buffer is first
+    // touched while processing.
     juce::AudioBuffer<float> audio(numChannels, totalSamples);
-    audio.clear();
     const int fileChannels = juce::jmin((int)reader->numChannels, layout.inputs);
     reader->read(audio.getArrayOfWritePointers(), fileChannels, 0, totalSamples);
     for (int ch = fileChannels; ch < layout.inputs; ++ch)
         audio.copyFrom(ch, 0, audio, fileChannels - 1, 0, totalSamples);
+    for (int ch = layout.inputs; ch < numChannels; ++ch)
+        audio.clear(ch, 0, totalSamples);
     juce::MidiBuffer midi;
     const bool bypass = cmd.has("--bypass");
 
