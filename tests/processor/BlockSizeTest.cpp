@@ -31,15 +31,6 @@ juce::AudioBuffer<float> phrase(double rate)
     return audio;
 }
 
-float peakDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    float peak = 0.0f;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            peak = juce::jmax(peak, std::abs(a.getSample(ch, i) - b.getSample(ch, i)));
-    return peak;
-}
-
 void loadPreset(PluginProcessor& processor, int index)
 {
     if (index >= 0)

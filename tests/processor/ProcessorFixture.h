@@ -77,6 +77,16 @@ inline void processInBlocks(juce::AudioProcessor& processor, juce::AudioBuffer<f
     }
 }
 
+// The largest sample-by-sample difference of two buffers of the same shape.
+inline float peakDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float peak = 0.0f;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            peak = juce::jmax(peak, std::abs(a.getSample(ch, i) - b.getSample(ch, i)));
+    return peak;
+}
+
 inline int indexOfPeak(const juce::AudioBuffer<float>& buffer, int channel)
 {
     int best = 0;
