@@ -176,6 +176,27 @@ inline bool isNegativeZero(float x) noexcept
     return x == 0.0f && std::signbit(x);
 }
 
+/**
+    The value of the one-pole smoother y = pole * y + input after count steps, exactly as the
+    steps would leave it. A smoother that has settled on a value, or alternates between two,
+    is not stepped further.
+*/
+inline float advanceSmoother(float y, float pole, float input, int count) noexcept
+{
+    float before = y;
+    for (int i = 0; i < count; ++i)
+    {
+        const float next = pole * y + input;
+        if (sameBits(next, y))
+            return y;
+        if (i > 0 && sameBits(next, before))
+            return (count - i - 1) % 2 == 0 ? next : y; // y, next, y, next, ...
+        before = y;
+        y = next;
+    }
+    return y;
+}
+
 /** Moves value toward target by at most step: up by step while that stays below, else down (not past it). */
 inline float rampTowards(float value, float target, float step) noexcept
 {
@@ -197,6 +218,36 @@ template <std::size_t Size> struct DelayBuffer
     void clear() noexcept { line.fill(0.0f); }
 
     void write(std::uint32_t position, float x) noexcept { line[position & mask] = x; }
+
+    /** Writes count samples (at most Size) from position on, as count single writes would. */
+    void writeBlock(std::uint32_t position, const float* x, std::size_t count) noexcept
+    {
+        const std::size_t start = position & mask;
+        const std::size_t first = std::min(count, Size - start);
+        std::memmove(line.data() + start, x, first * sizeof(float));
+        std::memmove(line.data(), x + first, (count - first) * sizeof(float));
+    }
+
+    /** Writes count samples (at most Size) times gain from position on, as count single writes would. */
+    void writeScaledBlock(std::uint32_t position, const float* x, std::size_t count, float gain) noexcept
+    {
+        const std::size_t start = position & mask;
+        const std::size_t first = std::min(count, Size - start);
+        float* head = line.data() + start;
+        for (std::size_t i = 0; i < first; ++i)
+            head[i] = x[i] * gain;
+        for (std::size_t i = first; i < count; ++i)
+            line[i - first] = x[i] * gain;
+    }
+
+    /** Copies count samples (at most Size) from position on out of the line. */
+    void readBlock(std::uint32_t position, float* out, std::size_t count) const noexcept
+    {
+        const std::size_t start = position & mask;
+        const std::size_t first = std::min(count, Size - start);
+        std::memmove(out, line.data() + start, first * sizeof(float));
+        std::memmove(out + first, line.data(), (count - first) * sizeof(float));
+    }
 
     /** The sample written `delay` steps before `position` (delay taken modulo the size). */
     float at(std::uint32_t position, int delay) const noexcept

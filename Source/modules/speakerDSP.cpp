@@ -1,5 +1,7 @@
 #include "speakerDSP.h"
 
+#include "ModuleLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,9 +64,20 @@ void dspSpeaker::instanceResetUserInterface()
 
 void dspSpeaker::Channel::clearSignal() noexcept
 {
-    echo = lowPass1 = lowPass2 = highPass1 = highPass2 = presence = {};
+    clearSections();
     line.clear();
     zeroWrites = lineLength;
+}
+
+skrimble::blocks::BiquadState& dspSpeaker::Channel::section(int index) noexcept
+{
+    BiquadState* sections[sectionCount] = {&echo, &lowPass1, &lowPass2, &highPass1, &highPass2, &presence};
+    return *sections[index];
+}
+
+void dspSpeaker::Channel::clearSections() noexcept
+{
+    echo = lowPass1 = lowPass2 = highPass1 = highPass2 = presence = {};
 }
 
 bool dspSpeaker::Channel::holdsOnlyRemainder() const noexcept
@@ -100,27 +113,6 @@ void dspSpeaker::instanceClear()
     right.clearSignal();
 }
 
-float dspSpeaker::processChannel(Channel& ch, const Coefficients& c, float x, float delayTarget) noexcept
-{
-    const float wet = 1.0f - bypassRamp;
-    const float w = x * wet;
-    ch.line.write(writePos, w);
-    ch.zeroWrites = w == 0.0f ? std::min(ch.zeroWrites + 1u, static_cast<std::uint32_t>(lineLength)) : 0u;
-
-    ch.delay = smoothPole * ch.delay + delayTarget;
-    const float tap = ch.line.readLinear(writePos, ch.delay * fs, maxEchoDelay - 1);
-    const float echo = ch.echo.process(echoLowPass, tap * echoAmount);
-
-    float y = w + echo;
-    y = ch.lowPass1.process(c.lowPass1, y);
-    y = ch.lowPass2.process(c.lowPass2, y);
-    y = ch.highPass1.process(c.highPass1, y);
-    y = ch.highPass2.process(c.highPass2, y);
-    y = ch.presence.process(c.presence, y);
-
-    return bypassRamp * x + wet * makeupGain * y;
-}
-
 bool dspSpeaker::computeBypassed(int count, const float* inL, const float* inR, float* outL,
                                  float* outR) noexcept
 {
@@ -130,40 +122,38 @@ bool dspSpeaker::computeBypassed(int count, const float* inL, const float* inR, 
     if (!(bypass == 1.0f && bypassRamp == 1.0f) || !left.holdsOnlyRemainder() || !right.holdsOnlyRemainder())
         return false;
 
+    // Compared as bits, so that the search runs in lanes.
+    constexpr std::uint32_t negativeZeroBits = 0x80000000u;
+    std::uint32_t negativeZeros = 0;
     for (const float* in : {inL, inR})
         for (int i = 0; i < count; ++i)
-            if (blocks::isNegativeZero(in[i]))
-                return false;
+        {
+            std::uint32_t bits;
+            std::memcpy(&bits, in + i, sizeof(bits));
+            negativeZeros |= bits == negativeZeroBits ? 1u : 0u;
+        }
+    if (negativeZeros != 0)
+        return false;
 
     for (auto* ch : {&left, &right})
-        ch->echo = ch->lowPass1 = ch->lowPass2 = ch->highPass1 = ch->highPass2 = ch->presence = {};
+        ch->clearSections();
 
-    const float leftDelayTarget = delayIn * delayLeft;
-    const float rightDelayTarget = delayIn * delayRight;
-    const float amountTarget = amountIn * amount;
+    // The smoothers move on until they stand still.
+    echoAmount = blocks::advanceSmoother(echoAmount, smoothPole, amountIn * amount, count);
+    left.delay = blocks::advanceSmoother(left.delay, smoothPole, delayIn * delayLeft, count);
+    right.delay = blocks::advanceSmoother(right.delay, smoothPole, delayIn * delayRight, count);
 
-    bool settled = false;
-    for (int i = 0; i < count; ++i)
+    const auto n = static_cast<std::size_t>(count);
+    for (int piece = 0; piece < count; piece += lineLength)
     {
-        if (!settled)
-        {
-            // The smoothers move on until they stand still.
-            const float amountBefore = echoAmount, leftBefore = left.delay, rightBefore = right.delay;
-            echoAmount = smoothPole * echoAmount + amountTarget;
-            left.delay = smoothPole * left.delay + leftDelayTarget;
-            right.delay = smoothPole * right.delay + rightDelayTarget;
-            settled = blocks::sameBits(amountBefore, echoAmount) &&
-                      blocks::sameBits(leftBefore, left.delay) && blocks::sameBits(rightBefore, right.delay);
-        }
-
-        const float xL = inL[i];
-        const float xR = inR[i];
-        left.line.write(writePos, xL * 0.0f);
-        right.line.write(writePos, xR * 0.0f);
-        outL[i] = xL;
-        outR[i] = xR;
-        ++writePos;
+        const auto length = static_cast<std::size_t>(std::min(lineLength, count - piece));
+        const auto position = writePos + static_cast<std::uint32_t>(piece);
+        left.line.writeScaledBlock(position, inL + piece, length, 0.0f);
+        right.line.writeScaledBlock(position, inR + piece, length, 0.0f);
     }
+    std::memmove(outL, inL, n * sizeof(float));
+    std::memmove(outR, inR, n * sizeof(float));
+    writePos += static_cast<std::uint32_t>(count);
 
     for (auto* ch : {&left, &right})
         ch->zeroWrites = static_cast<std::uint32_t>(std::min<std::int64_t>(
@@ -180,6 +170,9 @@ void dspSpeaker::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
     const float* inR = inputs[1];
     float* outL = outputs[0];
     float* outR = outputs[1];
+
+    if (computeBypassed(count, inL, inR, outL, outR))
+        return;
 
     Coefficients c;
     {
@@ -208,26 +201,81 @@ void dspSpeaker::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
         c.highPass2 = blocks::butterworthHighPass(kHigh, innerDamping);
     }
 
-    if (computeBypassed(count, inL, inR, outL, outR))
-        return;
-
     const float target = bypass;
     const float leftDelayTarget = delayIn * delayLeft;
     const float rightDelayTarget = delayIn * delayRight;
     const float amountTarget = amountIn * amount;
 
+    // The six sections of both channels side by side: the left channel in lanes 0 and 2, the
+    // right in lanes 1 and 3. Lanes round as the scalar operations would.
+    using Lanes = blocks::FloatLanes;
+    const auto pair = [](float l, float r) { return Lanes{l, r, l, r}; };
+    const Biquad* coefficients[sectionCount] = {&echoLowPass, &c.lowPass1,  &c.lowPass2,
+                                                &c.highPass1, &c.highPass2, &c.presence};
+    blocks::LaneSection sections[sectionCount];
+    for (int s = 0; s < sectionCount; ++s)
+    {
+        auto& lanes = sections[s];
+        const auto& k = *coefficients[s];
+        lanes.b0 = Lanes(k.b0);
+        lanes.b1 = Lanes(k.b1);
+        lanes.b2 = Lanes(k.b2);
+        lanes.a1 = Lanes(k.a1);
+        lanes.a2 = Lanes(k.a2);
+        lanes.v1 = pair(left.section(s).v1, right.section(s).v1);
+        lanes.v2 = pair(left.section(s).v2, right.section(s).v2);
+    }
+
+    const auto countZero = [](std::uint32_t zeros, float w)
+    { return w == 0.0f ? std::min(zeros + 1u, static_cast<std::uint32_t>(lineLength)) : 0u; };
+
+    float ramp = bypassRamp, amountNow = echoAmount, leftDelay = left.delay, rightDelay = right.delay;
+    std::uint32_t leftZeros = left.zeroWrites, rightZeros = right.zeroWrites;
     for (int i = 0; i < count; ++i)
     {
-        bypassRamp = blocks::rampTowards(bypassRamp, target, rampStep);
-        echoAmount = smoothPole * echoAmount + amountTarget;
+        ramp = blocks::rampTowards(ramp, target, rampStep);
+        amountNow = smoothPole * amountNow + amountTarget;
+        const float wet = 1.0f - ramp;
 
         // Each input is read before its output is written.
-        const float xL = inL[i];
-        outL[i] = processChannel(left, c, xL, leftDelayTarget);
-        const float xR = inR[i];
-        outR[i] = processChannel(right, c, xR, rightDelayTarget);
+        const float xL = inL[i], xR = inR[i];
+        const float wL = xL * wet, wR = xR * wet;
+        left.line.write(writePos, wL);
+        right.line.write(writePos, wR);
+        leftZeros = countZero(leftZeros, wL);
+        rightZeros = countZero(rightZeros, wR);
+
+        leftDelay = smoothPole * leftDelay + leftDelayTarget;
+        rightDelay = smoothPole * rightDelay + rightDelayTarget;
+        const float tapL = left.line.readLinear(writePos, leftDelay * fs, maxEchoDelay - 1);
+        const float tapR = right.line.readLinear(writePos, rightDelay * fs, maxEchoDelay - 1);
+
+        Lanes y = pair(wL, wR) + sections[0].process(pair(tapL, tapR) * Lanes(amountNow));
+        for (int s = 1; s < sectionCount; ++s)
+            y = sections[s].process(y);
+
+        const Lanes out = Lanes(ramp) * pair(xL, xR) + Lanes(wet * makeupGain) * y;
+        alignas(16) float o[4];
+        out.store_aligned(o);
+        outL[i] = o[0];
+        outR[i] = o[1];
 
         ++writePos;
+    }
+
+    bypassRamp = ramp;
+    echoAmount = amountNow;
+    left.delay = leftDelay;
+    right.delay = rightDelay;
+    left.zeroWrites = leftZeros;
+    right.zeroWrites = rightZeros;
+    for (int s = 0; s < sectionCount; ++s)
+    {
+        alignas(16) float v1[4], v2[4];
+        sections[s].v1.store_aligned(v1);
+        sections[s].v2.store_aligned(v2);
+        left.section(s) = {v1[0], v2[0]};
+        right.section(s) = {v1[1], v2[1]};
     }
 
     // A non-finite input sample would otherwise stay in the recursions (and come back

@@ -51,6 +51,8 @@ private:
     using Biquad = skrimble::blocks::BiquadCoefficients;
     using BiquadState = skrimble::blocks::BiquadState;
 
+    static constexpr int sectionCount = 6;
+
     /** The speaker path's section coefficients for one block. */
     struct Coefficients
     {
@@ -64,6 +66,10 @@ private:
         skrimble::blocks::DelayBuffer<lineLength> line;
         std::uint32_t zeroWrites = lineLength; // how many of the latest writes to the line were zero
 
+        /** The sections in the order a sample passes them: echo low-pass, low-passes, high-passes, presence.
+         */
+        BiquadState& section(int index) noexcept;
+        void clearSections() noexcept;
         void clearSignal() noexcept;
         bool isFinite() const noexcept;
         /** Whether the echo reads only zeros and the sections hold nothing but a vanishing remainder. */
@@ -73,8 +79,6 @@ private:
     /** Bypassed and silent inside: each output is its input, only the line and smoothers move on;
         the sections' remainder is cleared. Returns false (and does nothing) otherwise. */
     bool computeBypassed(int count, const float* inL, const float* inR, float* outL, float* outR) noexcept;
-
-    float processChannel(Channel& ch, const Coefficients& c, float x, float delayTarget) noexcept;
 
     // Zones
     float bypass = 0.0f;

@@ -18,6 +18,26 @@ constexpr float meterInputLimit = 1.0e30f;
 
 // The meter shows the envelope down to the smallest normal float.
 constexpr float meterMinimum = 1.1754944e-38f;
+
+// Steady play copies through the delay line in pieces of at most this many samples.
+constexpr int steadyPiece = 1 << 16;
+
+/** One step of the meter envelope: decays by coef, jumps to any larger output level. */
+inline float followLevel(float envelope, float y, float coef) noexcept
+{
+    float level = std::abs(y);
+    if (!(level < meterInputLimit))
+        level = level == level ? meterInputLimit : 0.0f;
+    envelope = std::max(coef * envelope + (1.0f - coef) * level, level);
+    return envelope < meterMinimum ? 0.0f : envelope;
+}
+
+/** The counter after count more steps of c = min(c + 1, counterLimit). */
+inline std::int32_t advanceCounter(std::int32_t c, int count) noexcept
+{
+    return static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(c) + count,
+                                                            static_cast<std::int64_t>(counterLimit)));
+}
 } // namespace
 
 void dspTS::buildUserInterface(UI* ui)
@@ -141,76 +161,6 @@ void dspTS::stepEnvelope(Envelope& env, const EnvelopeShape& shape, bool restart
     env.value = std::min(std::max(previous + step, 0.0f), 1.0f);
 }
 
-float dspTS::meterStep(float envelope, float coefficient, float y) noexcept
-{
-    float level = std::abs(y);
-    if (!(level < meterInputLimit))
-        level = level == level ? meterInputLimit : 0.0f;
-    envelope = std::max(coefficient * envelope + (1.0f - coefficient) * level, level);
-    return envelope < meterMinimum ? 0.0f : envelope;
-}
-
-void dspTS::publishMeter() noexcept
-{
-    // Only the latest level is read, so it is converted and published once per block.
-    const float db = 20.0f * std::log10(std::max(meterEnv, meterMinimum));
-    meterBar.store(std::min(std::max(db, meterFloorDb), meterCeilingDb), std::memory_order_relaxed);
-}
-
-void dspTS::rememberSwitch() noexcept
-{
-    previousStop = stop;
-    previousPlay = 1.0f - stop;
-    previousGate = stop < 1.0f;
-}
-
-bool dspTS::playsSteadily() const noexcept
-{
-    const float s = stop;
-    if (!(s <= 0.0f) || firstSample || !(previousPlay > 0.0f) || !previousGate || (1.0f - s) == 0.0f)
-        return false;
-
-    const auto runDown = [](const Envelope& env) { return env.state == 3 && env.value == 0.0f; };
-    if (!runDown(shortEnv) || !runDown(longEnv) || stopRamp != 0.0f)
-        return false;
-
-    // The spin-up and the stop clock only ever fall from here.
-    const auto nextCount = [](std::int32_t c) { return std::min(c + 1, counterLimit); };
-    const float spin = 1.0f - static_cast<float>(nextCount(startCount) - 1) * spinUpRate;
-    const float gain = 1.0f - static_cast<float>(nextCount(stopCount) - 1) * stopClock / stopTime;
-    return !(spin > 0.0f) && !(gain > 0.0f) && stopAlpha > 0.0f;
-}
-
-void dspTS::advanceSteadily(int count, const float* in, float* out) noexcept
-{
-    // Per sample the envelopes stay at 0 (their hold counters run on), the start ramp at 1, the stop
-    // ramp at 0, the start path's delay stands still and the stop path's grows by 1 at speed 0.
-    const auto runOn = [count](std::int32_t c)
-    { return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{c} + count, counterLimit)); };
-
-    for (auto* env : {&shortEnv, &longEnv})
-    {
-        env->value = 0.0f;
-        env->holdCount = runOn(env->holdCount);
-    }
-    startRamp = 1.0f;
-    stopRamp = 0.0f;
-    startCount = runOn(startCount);
-    stopCount = runOn(stopCount);
-    startDelay = startDelay + 0.0f;
-    for (int i = 0; i < count && stopDelay + 1.0f != stopDelay; ++i)
-        stopDelay = stopDelay + 1.0f;
-
-    // Each output is the input 2 samples earlier (1 * (1 * dry)).
-    for (int i = 0; i < count; ++i)
-    {
-        const float x = in[i];
-        line.write(writePos, x);
-        out[i] = line.at(writePos, dryDelay);
-        ++writePos;
-    }
-}
-
 void dspTS::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 {
     if (count <= 0)
@@ -221,10 +171,8 @@ void dspTS::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 
     if (playsSteadily())
     {
-        advanceSteadily(count, in, out);
-        for (int i = 0; i < count; ++i)
-            meterEnv = meterStep(meterEnv, meterCoef, out[i]);
-        rememberSwitch();
+        playSteadily(count, in, out);
+        followSteadily(count, out);
         publishMeter();
         return;
     }
@@ -290,46 +238,114 @@ void dspTS::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
         }
 
         out[i] = y;
-        meterEnv = meterStep(meterEnv, meterCoef, y);
+        meterEnv = followLevel(meterEnv, y, meterCoef);
 
         ++writePos;
         firstSample = false;
         startTrigger = stopTrigger = gateRise = release = false;
     }
 
-    rememberSwitch();
+    previousStop = s;
+    previousPlay = play;
+    previousGate = gateOpen;
+
     publishMeter();
 }
 
-void dspTS::computePair(dspTS& a, dspTS& b, int count, float* samplesA, float* samplesB) noexcept
+void dspTS::publishMeter() noexcept
+{
+    // Only the latest level is read, so it is converted and published once per block.
+    const float db = 20.0f * std::log10(std::max(meterEnv, meterMinimum));
+    meterBar.store(std::min(std::max(db, meterFloorDb), meterCeilingDb), std::memory_order_relaxed);
+}
+
+bool dspTS::playsSteadily() const noexcept
+{
+    // Playing, with no start trigger, gate rise or release moment at the block's first sample.
+    if (!(stop <= 0.0f) || !(previousPlay > 0.0f) || !previousGate || firstSample)
+        return false;
+
+    // Both envelopes decaying at 0 stay there; the start ramp is up, the stop ramp down.
+    for (const auto* env : {&shortEnv, &longEnv})
+        if (env->state != 3 || env->value != 0.0f)
+            return false;
+    if (startRamp != 1.0f || stopRamp != 0.0f)
+        return false;
+
+    // The spin-up and the stop gain are 0 from the next sample on (both only fall as their
+    // counters grow), so the start delay stays and the stop delay grows by 1 per sample.
+    const auto next = [](std::int32_t c) { return static_cast<float>(std::min(c + 1, counterLimit) - 1); };
+    const float spin = std::max(0.0f, 1.0f - next(startCount) * spinUpRate);
+    const float gain = std::max(0.0f, 1.0f - next(stopCount) * stopClock / stopTime);
+    return spin == 0.0f && spinUpRate > 0.0f && gain == 0.0f && stopClock > 0.0f && stopTime > 0.0f &&
+           stopAlpha > 0.0f;
+}
+
+void dspTS::playSteadily(int count, const float* in, float* out) noexcept
+{
+    for (int start = 0; start < count; start += steadyPiece)
+    {
+        const int n = std::min(steadyPiece, count - start);
+        line.writeBlock(writePos, in + start, static_cast<std::size_t>(n));
+        line.readBlock(writePos - static_cast<std::uint32_t>(dryDelay), out + start,
+                       static_cast<std::size_t>(n));
+        writePos += static_cast<std::uint32_t>(n);
+    }
+
+    startCount = advanceCounter(startCount, count);
+    stopCount = advanceCounter(stopCount, count);
+    shortEnv.holdCount = advanceCounter(shortEnv.holdCount, count);
+    longEnv.holdCount = advanceCounter(longEnv.holdCount, count);
+
+    previousStop = stop;
+    previousPlay = 1.0f - stop;
+    previousGate = true;
+}
+
+void dspTS::followSteadily(int count, const float* out) noexcept
+{
+    float envelope = meterEnv;
+    float delay = stopDelay;
+    for (int i = 0; i < count; ++i)
+    {
+        envelope = followLevel(envelope, out[i], meterCoef);
+        delay += 1.0f;
+    }
+    meterEnv = envelope;
+    stopDelay = delay;
+}
+
+void dspTS::computePair(dspTS& left, dspTS& right, int count, float* leftSamples,
+                        float* rightSamples) noexcept
 {
     if (count <= 0)
         return;
 
-    if (!a.playsSteadily() || !b.playsSteadily())
+    if (!left.playsSteadily() || !right.playsSteadily())
     {
-        a.compute(count, &samplesA, &samplesA);
-        b.compute(count, &samplesB, &samplesB);
+        left.compute(count, &leftSamples, &leftSamples);
+        right.compute(count, &rightSamples, &rightSamples);
         return;
     }
 
-    a.advanceSteadily(count, samplesA, samplesA);
-    b.advanceSteadily(count, samplesB, samplesB);
+    left.playSteadily(count, leftSamples, leftSamples);
+    right.playSteadily(count, rightSamples, rightSamples);
 
-    // The meters' recursions are independent: side by side, each waits less on itself.
-    float envA = a.meterEnv, envB = b.meterEnv;
-    const float coefA = a.meterCoef, coefB = b.meterCoef;
+    // The two meters side by side: each step waits on the one before it.
+    float leftEnvelope = left.meterEnv, rightEnvelope = right.meterEnv;
+    float leftDelay = left.stopDelay, rightDelay = right.stopDelay;
     for (int i = 0; i < count; ++i)
     {
-        envA = meterStep(envA, coefA, samplesA[i]);
-        envB = meterStep(envB, coefB, samplesB[i]);
+        leftEnvelope = followLevel(leftEnvelope, leftSamples[i], left.meterCoef);
+        rightEnvelope = followLevel(rightEnvelope, rightSamples[i], right.meterCoef);
+        leftDelay += 1.0f;
+        rightDelay += 1.0f;
     }
-    a.meterEnv = envA;
-    b.meterEnv = envB;
+    left.meterEnv = leftEnvelope;
+    right.meterEnv = rightEnvelope;
+    left.stopDelay = leftDelay;
+    right.stopDelay = rightDelay;
 
-    for (auto* module : {&a, &b})
-    {
-        module->rememberSwitch();
-        module->publishMeter();
-    }
+    left.publishMeter();
+    right.publishMeter();
 }

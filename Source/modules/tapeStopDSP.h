@@ -43,10 +43,12 @@ public:
 
     void compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
-    /** Two instances over their own channels: each comes out exactly as its own compute would make
-        it; while both play steadily, their meters run side by side in one pass. */
-    static void computePair(dspTS& first, dspTS& second, int count, float* firstSamples,
-                            float* secondSamples) noexcept;
+    /**
+        Computes two instances over their own channels, with the same result as a compute of
+        each; while both play steadily, their meters run side by side.
+    */
+    static void computePair(dspTS& left, dspTS& right, int count, float* leftSamples,
+                            float* rightSamples) noexcept;
 
     /** The output level in dB as last published by compute ("METERBAR"); any thread. */
     float getMeterLevel() const noexcept { return meterBar.load(std::memory_order_relaxed); }
@@ -71,15 +73,20 @@ private:
     static void stepEnvelope(Envelope& env, const EnvelopeShape& shape, bool restart, bool firstSample,
                              bool gateOpen, bool playing, bool release) noexcept;
 
-    /** Whether the block runs as steady play: no edge, both envelopes run down, the stop path silent
-        and its clock run out, the spin-up done. The output is then the input 2 samples later. */
+    /**
+        True while every output sample of the coming block is the dry one: playing with no
+        edge to come, both envelopes at rest in their decay, the stop path faded out, and both
+        counters past the segments they time.
+    */
     bool playsSteadily() const noexcept;
-    /** Steady play, but for the meter: states, delay line and output. */
-    void advanceSteadily(int count, const float* in, float* out) noexcept;
-    /** The meter envelope after one output sample. */
-    static float meterStep(float envelope, float coefficient, float y) noexcept;
+
+    /** A block of steady play without the meter: the output is the input 2 samples late. */
+    void playSteadily(int count, const float* in, float* out) noexcept;
+
+    /** The per-sample part of steady play: the meter follows the output, the stop path's delay grows. */
+    void followSteadily(int count, const float* out) noexcept;
+
     void publishMeter() noexcept;
-    void rememberSwitch() noexcept;
 
     // Zones
     float stop = 0.0f;

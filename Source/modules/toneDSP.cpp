@@ -1,8 +1,11 @@
 #include "toneDSP.h"
 
+#include "ModuleLanes.h"
+
 #include <algorithm>
 #include <cmath>
-#include <xmmintrin.h>
+#include <cstring>
+#include <type_traits>
 
 namespace blocks = skrimble::blocks;
 
@@ -31,14 +34,15 @@ void dspTone::metadata(Meta* m)
 void dspTone::instanceConstants(int rate)
 {
     sampleRate = rate;
-    fs = blocks::clampedRate(rate);
-    smoothIn = 44.1f / fs;
-    smoothPole = 1.0f - smoothIn;
-    toneIn = 3.528f / fs;
-    rampStep = 100.0f / fs;
+    auto& k = constants;
+    k.fs = blocks::clampedRate(rate);
+    k.smoothIn = 44.1f / k.fs;
+    k.smoothPole = 1.0f - k.smoothIn;
+    k.toneIn = 3.528f / k.fs;
+    k.rampStep = 100.0f / k.fs;
 
     // The corner coefficients depend on the rate.
-    lowPassCorner.valid = highPassCorner.valid = false;
+    control.lowPassCorner.valid = control.highPassCorner.valid = 0;
 }
 
 void dspTone::instanceResetUserInterface()
@@ -52,22 +56,51 @@ void dspTone::instanceResetUserInterface()
 
 void dspTone::instanceClear()
 {
-    tiltDb = highCorner = lowCorner = 0.0f;
-    lowPassState = highPassState = {};
-    lowCut = {};
-    highBoost = {};
-    polarity = 0.0f;
-    gainsFor = 0.0f;
-    lowGain = highGain = 1.0f;
+    auto& c = control;
+    c.tiltDb = c.highCorner = c.lowCorner = 0.0f;
+    c.polarity = 0.0f;
+    c.gainsFor = 0.0f;
+    c.lowGain = c.highGain = 1.0f;
+    filters = {};
 }
 
-void dspTone::updateCorner(Corner& corner, float frequency, bool isHighPass) const noexcept
+void dspTone::Corner::update(float newFrequency, float fs, bool isHighPass) noexcept
 {
-    const float k = blocks::prewarpedCorner(frequency, fs);
-    corner.section = isHighPass ? blocks::butterworthHighPass(k, butterworthDamping)
-                                : blocks::butterworthLowPass(k, butterworthDamping);
-    corner.frequency = frequency;
-    corner.valid = true;
+    const float k = blocks::prewarpedCorner(newFrequency, fs);
+    section = isHighPass ? blocks::butterworthHighPass(k, butterworthDamping)
+                         : blocks::butterworthLowPass(k, butterworthDamping);
+    frequency = newFrequency;
+    valid = 1;
+}
+
+int dspTone::Control::step(const Constants& k, const Targets& t) noexcept
+{
+    tiltDb = k.smoothPole * tiltDb + t.tone;
+    highCorner = k.smoothPole * highCorner + t.highCorner;
+    lowCorner = k.smoothPole * lowCorner + t.lowCorner;
+
+    // Coefficients follow the smoothed values; once those settle, nothing is recomputed.
+    int changed = 0;
+    if (lowPassCorner.valid == 0 || lowCorner != lowPassCorner.frequency)
+    {
+        lowPassCorner.update(lowCorner, k.fs, false);
+        changed |= cornersChanged;
+    }
+    if (highPassCorner.valid == 0 || highCorner != highPassCorner.frequency)
+    {
+        highPassCorner.update(highCorner, k.fs, true);
+        changed |= cornersChanged;
+    }
+    if (tiltDb != gainsFor)
+    {
+        gainsFor = tiltDb;
+        highGain = std::pow(10.0f, tiltDb / 20.0f);
+        lowGain = std::pow(10.0f, -tiltDb / 20.0f);
+        changed |= gainsChanged;
+    }
+
+    polarity = blocks::rampTowards(polarity, t.polarity, k.rampStep);
+    return changed;
 }
 
 void dspTone::TiltStage::split(const Crossover& x, float in, float& lowBand, float& highBand) noexcept
@@ -85,62 +118,46 @@ bool dspTone::TiltStage::isFinite() const noexcept
     return std::isfinite(previousInput + lowFirst + highFirst + low.v1 + low.v2 + high.v1 + high.v2);
 }
 
-dspTone::BlockSetup dspTone::beginBlock() const noexcept
+bool dspTone::Filters::isFinite() const noexcept
 {
-    BlockSetup setup;
-    auto& x = setup.crossover;
-    x.k = blocks::prewarpedCorner(center, fs);
+    return std::isfinite(lowPass.v1 + lowPass.v2 + highPass.v1 + highPass.v2) && lowCut.isFinite() &&
+           highBoost.isFinite();
+}
+
+bool dspTone::Control::isSettled(const Constants& k, const Targets& t) const noexcept
+{
+    const auto same = blocks::sameBits;
+
+    return same(k.smoothPole * tiltDb + t.tone, tiltDb) &&
+           same(k.smoothPole * highCorner + t.highCorner, highCorner) &&
+           same(k.smoothPole * lowCorner + t.lowCorner, lowCorner) && lowPassCorner.valid != 0 &&
+           lowPassCorner.frequency == lowCorner && highPassCorner.valid != 0 &&
+           highPassCorner.frequency == highCorner && gainsFor == tiltDb &&
+           same(blocks::rampTowards(polarity, t.polarity, k.rampStep), polarity);
+}
+
+dspTone::Targets dspTone::targets() const noexcept
+{
+    const auto& k = constants;
+    return {k.toneIn * tone, k.smoothIn * highPass, k.smoothIn * lowPass, phase, center};
+}
+
+dspTone::Crossover dspTone::crossover() const noexcept
+{
+    Crossover x;
+    x.k = blocks::prewarpedCorner(center, constants.fs);
     x.firstGain = 1.0f / (1.0f + x.k);
     x.firstFeedback = 1.0f - x.k;
     x.low = blocks::butterworthLowPass(x.k, crossoverDamping);
     x.high = blocks::butterworthHighPass(x.k, crossoverDamping);
-
-    setup.toneTarget = toneIn * tone;
-    setup.highTarget = smoothIn * highPass;
-    setup.lowTarget = smoothIn * lowPass;
-    setup.polarityTarget = phase;
-    return setup;
+    return x;
 }
 
-bool dspTone::advanceControls(const BlockSetup& setup) noexcept
+void dspTone::forgetNonFiniteState() noexcept
 {
-    tiltDb = smoothPole * tiltDb + setup.toneTarget;
-    highCorner = smoothPole * highCorner + setup.highTarget;
-    lowCorner = smoothPole * lowCorner + setup.lowTarget;
-
-    // Coefficients follow the smoothed values; once those settle, nothing is recomputed.
-    bool changed = false;
-    if (!lowPassCorner.valid || lowCorner != lowPassCorner.frequency)
-    {
-        updateCorner(lowPassCorner, lowCorner, false);
-        changed = true;
-    }
-    if (!highPassCorner.valid || highCorner != highPassCorner.frequency)
-    {
-        updateCorner(highPassCorner, highCorner, true);
-        changed = true;
-    }
-    if (tiltDb != gainsFor)
-    {
-        gainsFor = tiltDb;
-        highGain = std::pow(10.0f, tiltDb / 20.0f);
-        lowGain = std::pow(10.0f, -tiltDb / 20.0f);
-        changed = true;
-    }
-
-    polarity = blocks::rampTowards(polarity, setup.polarityTarget, rampStep);
-    return changed;
-}
-
-void dspTone::clearIfNotFinite() noexcept
-{
-    if (!std::isfinite(lowPassState.v1 + lowPassState.v2 + highPassState.v1 + highPassState.v2) ||
-        !lowCut.isFinite() || !highBoost.isFinite())
-    {
-        lowPassState = highPassState = {};
-        lowCut = {};
-        highBoost = {};
-    }
+    // A non-finite input sample would otherwise stay in the recursions for good.
+    if (!filters.isFinite())
+        filters = {};
 }
 
 void dspTone::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
@@ -150,208 +167,233 @@ void dspTone::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 
     const float* in = inputs[0];
     float* out = outputs[0];
-    const auto setup = beginBlock();
-    const auto& x = setup.crossover;
+
+    const auto x = crossover();
+    const auto t = targets();
+    auto& f = filters;
 
     for (int i = 0; i < count; ++i)
     {
-        advanceControls(setup);
+        control.step(constants, t);
 
-        const float lowPassed = lowPassState.process(lowPassCorner.section, in[i]);
-        const float u = highPassState.process(highPassCorner.section, lowPassed);
+        const float lowPassed = f.lowPass.process(control.lowPassCorner.section, in[i]);
+        const float u = f.highPass.process(control.highPassCorner.section, lowPassed);
 
         float low, high;
-        lowCut.split(x, u, low, high);
-        const float m = high + lowGain * low;
-        highBoost.split(x, m, low, high);
-        const float y = low + highGain * high;
+        f.lowCut.split(x, u, low, high);
+        const float m = high + control.lowGain * low;
+        f.highBoost.split(x, m, low, high);
+        const float y = low + control.highGain * high;
 
-        const float inverted = 1.0f - polarity;
-        out[i] = polarity * y - inverted * inverted * y;
+        const float inverted = 1.0f - control.polarity;
+        out[i] = control.polarity * y - inverted * inverted * y;
     }
 
-    clearIfNotFinite();
+    forgetNonFiniteState();
 }
 
 //==============================================================================
-// The two-channel pass. Every vector holds both channels, the first channel in lanes 0 and 1 and
-// the second in lanes 2 and 3: the low- and high-pass sections and the polarity carry a channel's
-// value in both of its lanes, the tilt stages its low band in the even lane and its high band in the
-// odd one. Each lane performs the very operations of the one-channel loop, in the same order.
-namespace
+/**
+    The filters of two channels in four lanes: left low band, left high band, right low band,
+    right high band. The low-pass and high-pass sections see the same signal in both lanes of a
+    channel; each tilt stage splits it into its two bands there. Every lane performs the
+    scalar path's operations in the same order, so it rounds the same.
+*/
+struct dspTone::LaneFilters
 {
-inline __m128 pairOf(float first, float second) noexcept
-{
-    return _mm_setr_ps(first, first, second, second);
-}
+    using Lanes = blocks::FloatLanes;
 
-inline __m128 bandsOf(float firstLow, float firstHigh, float secondLow, float secondHigh) noexcept
-{
-    return _mm_setr_ps(firstLow, firstHigh, secondLow, secondHigh);
-}
-
-/** Second-order sections in direct form II, one per lane. */
-struct SectionLanes
-{
-    __m128 b0, b1, b2, a1, a2;
-
-    static SectionLanes pair(const blocks::BiquadCoefficients& first,
-                             const blocks::BiquadCoefficients& second)
+    /** A second-order section, the low band's coefficients in the low lanes, the high band's in the high
+     * lanes. */
+    struct Section : blocks::LaneSection
     {
-        return {pairOf(first.b0, second.b0), pairOf(first.b1, second.b1), pairOf(first.b2, second.b2),
-                pairOf(first.a1, second.a1), pairOf(first.a2, second.a2)};
+        void setCoefficients(const Biquad& lowLanes, const Biquad& highLanes) noexcept
+        {
+            b0 = Lanes{lowLanes.b0, highLanes.b0, lowLanes.b0, highLanes.b0};
+            b1 = Lanes{lowLanes.b1, highLanes.b1, lowLanes.b1, highLanes.b1};
+            b2 = Lanes{lowLanes.b2, highLanes.b2, lowLanes.b2, highLanes.b2};
+            a1 = Lanes{lowLanes.a1, highLanes.a1, lowLanes.a1, highLanes.a1};
+            a2 = Lanes{lowLanes.a2, highLanes.a2, lowLanes.a2, highLanes.a2};
+        }
+    };
+
+    /** A tilt stage: first-order low and high parts, then a second-order section per band. */
+    struct Tilt
+    {
+        Lanes previousInput, first;
+        Section section;
+
+        Lanes split(const Lanes& in, const Lanes& sign, const Lanes& scale, const Lanes& feedback,
+                    const Lanes& gain) noexcept
+        {
+            // Low lanes: (in + previous) * 1; high lanes: (in - previous) * k.
+            first = ((in + sign * previousInput) * scale - feedback * first) * gain;
+            previousInput = in;
+            return section.process(first);
+        }
+
+        void load(const TiltStage& l, const TiltStage& r) noexcept
+        {
+            previousInput = blocks::pairLanes(l.previousInput, r.previousInput);
+            first = Lanes{l.lowFirst, l.highFirst, r.lowFirst, r.highFirst};
+            section.v1 = Lanes{l.low.v1, l.high.v1, r.low.v1, r.high.v1};
+            section.v2 = Lanes{l.low.v2, l.high.v2, r.low.v2, r.high.v2};
+        }
+
+        void store(TiltStage& l, TiltStage& r) const noexcept
+        {
+            alignas(16) float p[4], f[4], v1[4], v2[4];
+            previousInput.store_aligned(p);
+            first.store_aligned(f);
+            section.v1.store_aligned(v1);
+            section.v2.store_aligned(v2);
+            l.previousInput = p[0];
+            r.previousInput = p[2];
+            l.lowFirst = f[0];
+            l.highFirst = f[1];
+            r.lowFirst = f[2];
+            r.highFirst = f[3];
+            l.low.v1 = v1[0];
+            l.high.v1 = v1[1];
+            r.low.v1 = v1[2];
+            r.high.v1 = v1[3];
+            l.low.v2 = v2[0];
+            l.high.v2 = v2[1];
+            r.low.v2 = v2[2];
+            r.high.v2 = v2[3];
+        }
+    };
+
+    Section lowPass, highPass;
+    Tilt lowCut, highBoost;
+
+    static void loadSection(Section& s, const BiquadState& l, const BiquadState& r) noexcept
+    {
+        s.v1 = blocks::pairLanes(l.v1, r.v1);
+        s.v2 = blocks::pairLanes(l.v2, r.v2);
     }
 
-    static SectionLanes bands(const blocks::BiquadCoefficients& firstLow,
-                              const blocks::BiquadCoefficients& firstHigh,
-                              const blocks::BiquadCoefficients& secondLow,
-                              const blocks::BiquadCoefficients& secondHigh)
+    static void storeSection(const Section& s, BiquadState& l, BiquadState& r) noexcept
     {
-        const auto lanes = [&](float blocks::BiquadCoefficients::*c)
-        { return bandsOf(firstLow.*c, firstHigh.*c, secondLow.*c, secondHigh.*c); };
-        return {lanes(&blocks::BiquadCoefficients::b0), lanes(&blocks::BiquadCoefficients::b1),
-                lanes(&blocks::BiquadCoefficients::b2), lanes(&blocks::BiquadCoefficients::a1),
-                lanes(&blocks::BiquadCoefficients::a2)};
+        alignas(16) float v1[4], v2[4];
+        s.v1.store_aligned(v1);
+        s.v2.store_aligned(v2);
+        l = {v1[0], v2[0]};
+        r = {v1[2], v2[2]};
     }
 
-    // v = u - (a1 v1 + a2 v2), y = b0 v + b1 v1 + b2 v2
-    __m128 process(__m128 u, __m128& v1, __m128& v2) const noexcept
+    LaneFilters(const Filters& l, const Filters& r) noexcept
     {
-        const __m128 v = _mm_sub_ps(u, _mm_add_ps(_mm_mul_ps(a1, v1), _mm_mul_ps(a2, v2)));
-        const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(b0, v), _mm_mul_ps(b1, v1)), _mm_mul_ps(b2, v2));
-        v2 = v1;
-        v1 = v;
-        return y;
+        loadSection(lowPass, l.lowPass, r.lowPass);
+        loadSection(highPass, l.highPass, r.highPass);
+        lowCut.load(l.lowCut, r.lowCut);
+        highBoost.load(l.highBoost, r.highBoost);
+    }
+
+    void store(Filters& l, Filters& r) const noexcept
+    {
+        storeSection(lowPass, l.lowPass, r.lowPass);
+        storeSection(highPass, l.highPass, r.highPass);
+        lowCut.store(l.lowCut, r.lowCut);
+        highBoost.store(l.highBoost, r.highBoost);
     }
 };
 
-/** A tilt stage's first-order sections and second-order bands for both channels. */
-struct TiltLanes
-{
-    // (in + prev) and k (in - prev) as (in + prev * sign) * scale
-    __m128 sign, scale, feedback, gain;
-    SectionLanes bands;
-    __m128 previousInput, first, v1, v2;
-
-    // Returns [low, high, low, high] of the two channels for the input [in, in, in', in'].
-    __m128 split(__m128 in) noexcept
-    {
-        const __m128 t = _mm_mul_ps(_mm_add_ps(in, _mm_mul_ps(previousInput, sign)), scale);
-        first = _mm_mul_ps(_mm_sub_ps(t, _mm_mul_ps(feedback, first)), gain);
-        previousInput = in;
-        return bands.process(first, v1, v2);
-    }
-};
-
-constexpr int lowLanes = _MM_SHUFFLE(2, 2, 0, 0);
-constexpr int highLanes = _MM_SHUFFLE(3, 3, 1, 1);
-
-/** high + gain * low of each channel, in both of its lanes. */
-inline __m128 combine(__m128 bands, __m128 lowGain, bool lowScaled) noexcept
-{
-    const __m128 low = _mm_shuffle_ps(bands, bands, lowLanes);
-    const __m128 high = _mm_shuffle_ps(bands, bands, highLanes);
-    return lowScaled ? _mm_add_ps(high, _mm_mul_ps(lowGain, low))
-                     : _mm_add_ps(low, _mm_mul_ps(lowGain, high));
-}
-
-inline float lane(__m128 v, int index) noexcept
-{
-    alignas(16) float values[4];
-    _mm_store_ps(values, v);
-    return values[index];
-}
-} // namespace
-
-void dspTone::computePair(dspTone& a, dspTone& b, int count, float* samplesA, float* samplesB) noexcept
+void dspTone::computePair(dspTone& left, dspTone& right, int count, float* leftSamples,
+                          float* rightSamples) noexcept
 {
     if (count <= 0)
         return;
 
-    const auto setupA = a.beginBlock();
-    const auto setupB = b.beginBlock();
-    const auto& xa = setupA.crossover;
-    const auto& xb = setupB.crossover;
-
-    const auto tilt = [&](const TiltStage& sa, const TiltStage& sb)
+    const auto t = left.targets();
+    const auto rightTargets = right.targets();
+    if (std::memcmp(&left.control, &right.control, sizeof(Control)) != 0 ||
+        std::memcmp(&left.constants, &right.constants, sizeof(Constants)) != 0 ||
+        std::memcmp(&t, &rightTargets, sizeof(Targets)) != 0)
     {
-        TiltLanes t;
-        t.sign = bandsOf(1.0f, -1.0f, 1.0f, -1.0f);
-        t.scale = bandsOf(1.0f, xa.k, 1.0f, xb.k);
-        t.feedback = pairOf(xa.firstFeedback, xb.firstFeedback);
-        t.gain = pairOf(xa.firstGain, xb.firstGain);
-        t.bands = SectionLanes::bands(xa.low, xa.high, xb.low, xb.high);
-        t.previousInput = pairOf(sa.previousInput, sb.previousInput);
-        t.first = bandsOf(sa.lowFirst, sa.highFirst, sb.lowFirst, sb.highFirst);
-        t.v1 = bandsOf(sa.low.v1, sa.high.v1, sb.low.v1, sb.high.v1);
-        t.v2 = bandsOf(sa.low.v2, sa.high.v2, sb.low.v2, sb.high.v2);
-        return t;
-    };
-    const auto storeTilt = [](const TiltLanes& t, TiltStage& sa, TiltStage& sb)
-    {
-        sa.previousInput = lane(t.previousInput, 0);
-        sb.previousInput = lane(t.previousInput, 2);
-        sa.lowFirst = lane(t.first, 0);
-        sa.highFirst = lane(t.first, 1);
-        sb.lowFirst = lane(t.first, 2);
-        sb.highFirst = lane(t.first, 3);
-        sa.low.v1 = lane(t.v1, 0);
-        sa.high.v1 = lane(t.v1, 1);
-        sb.low.v1 = lane(t.v1, 2);
-        sb.high.v1 = lane(t.v1, 3);
-        sa.low.v2 = lane(t.v2, 0);
-        sa.high.v2 = lane(t.v2, 1);
-        sb.low.v2 = lane(t.v2, 2);
-        sb.high.v2 = lane(t.v2, 3);
-    };
-
-    TiltLanes lowCut = tilt(a.lowCut, b.lowCut);
-    TiltLanes highBoost = tilt(a.highBoost, b.highBoost);
-    __m128 lp1 = pairOf(a.lowPassState.v1, b.lowPassState.v1),
-           lp2 = pairOf(a.lowPassState.v2, b.lowPassState.v2);
-    __m128 hp1 = pairOf(a.highPassState.v1, b.highPassState.v1),
-           hp2 = pairOf(a.highPassState.v2, b.highPassState.v2);
-
-    SectionLanes lowPass{}, highPass{};
-    __m128 lowGain{}, highGain{};
-    const auto takeCoefficients = [&]
-    {
-        lowPass = SectionLanes::pair(a.lowPassCorner.section, b.lowPassCorner.section);
-        highPass = SectionLanes::pair(a.highPassCorner.section, b.highPassCorner.section);
-        lowGain = pairOf(a.lowGain, b.lowGain);
-        highGain = pairOf(a.highGain, b.highGain);
-    };
-    takeCoefficients();
-
-    const __m128 one = _mm_set1_ps(1.0f);
-    for (int i = 0; i < count; ++i)
-    {
-        const bool changedA = a.advanceControls(setupA);
-        const bool changedB = b.advanceControls(setupB);
-        if (changedA || changedB)
-            takeCoefficients();
-
-        const __m128 in = pairOf(samplesA[i], samplesB[i]);
-        const __m128 lowPassed = lowPass.process(in, lp1, lp2);
-        const __m128 u = highPass.process(lowPassed, hp1, hp2);
-
-        const __m128 m = combine(lowCut.split(u), lowGain, true);
-        const __m128 y = combine(highBoost.split(m), highGain, false);
-
-        const __m128 polarity = pairOf(a.polarity, b.polarity);
-        const __m128 inverted = _mm_sub_ps(one, polarity);
-        const __m128 out = _mm_sub_ps(_mm_mul_ps(polarity, y), _mm_mul_ps(_mm_mul_ps(inverted, inverted), y));
-        samplesA[i] = lane(out, 0);
-        samplesB[i] = lane(out, 2);
+        left.compute(count, &leftSamples, &leftSamples);
+        right.compute(count, &rightSamples, &rightSamples);
+        return;
     }
 
-    a.lowPassState = {lane(lp1, 0), lane(lp2, 0)};
-    b.lowPassState = {lane(lp1, 2), lane(lp2, 2)};
-    a.highPassState = {lane(hp1, 0), lane(hp2, 0)};
-    b.highPassState = {lane(hp1, 2), lane(hp2, 2)};
-    storeTilt(lowCut, a.lowCut, b.lowCut);
-    storeTilt(highBoost, a.highBoost, b.highBoost);
+    using Lanes = blocks::FloatLanes;
+    const auto x = left.crossover();
+    const auto k = left.constants;
+    auto control = left.control; // a copy, which the sample stores cannot touch
 
-    a.clearIfNotFinite();
-    b.clearIfNotFinite();
+    LaneFilters lanes(left.filters, right.filters);
+    lanes.lowCut.section.setCoefficients(x.low, x.high);
+    lanes.highBoost.section.setCoefficients(x.low, x.high);
+    const Lanes sign{1.0f, -1.0f, 1.0f, -1.0f};
+    const Lanes scale{1.0f, x.k, 1.0f, x.k};
+    const Lanes feedback(x.firstFeedback);
+    const Lanes gain(x.firstGain);
+
+    const auto run = [&](auto settled)
+    {
+        Lanes lowGain, highGain;
+        const auto takeCorners = [&]
+        {
+            lanes.lowPass.setCoefficients(control.lowPassCorner.section, control.lowPassCorner.section);
+            lanes.highPass.setCoefficients(control.highPassCorner.section, control.highPassCorner.section);
+        };
+        const auto takeGains = [&]
+        {
+            // Low band times its gain, high band times 1 (exact), then the two lanes summed.
+            lowGain = Lanes{control.lowGain, 1.0f, control.lowGain, 1.0f};
+            highGain = Lanes{1.0f, control.highGain, 1.0f, control.highGain};
+        };
+        takeCorners();
+        takeGains();
+        const float settledInverted = 1.0f - control.polarity;
+        const Lanes upright(control.polarity), inverted(settledInverted * settledInverted);
+
+        for (int i = 0; i < count; ++i)
+        {
+            if constexpr (!decltype(settled)::value)
+            {
+                const int changed = control.step(k, t);
+                if ((changed & Control::cornersChanged) != 0)
+                    takeCorners();
+                if ((changed & Control::gainsChanged) != 0)
+                    takeGains();
+            }
+
+            const Lanes u = lanes.highPass.process(
+                lanes.lowPass.process(blocks::pairLanes(leftSamples[i], rightSamples[i])));
+
+            const Lanes cut = lanes.lowCut.split(u, sign, scale, feedback, gain) * lowGain;
+            const Lanes m = cut + blocks::swapPairs(cut);
+            const Lanes boosted = lanes.highBoost.split(m, sign, scale, feedback, gain) * highGain;
+            const Lanes y = boosted + blocks::swapPairs(boosted);
+
+            Lanes out;
+            if constexpr (decltype(settled)::value)
+            {
+                out = upright * y - inverted * y;
+            }
+            else
+            {
+                const float rest = 1.0f - control.polarity;
+                out = Lanes(control.polarity) * y - Lanes(rest * rest) * y;
+            }
+
+            alignas(16) float o[4];
+            out.store_aligned(o);
+            leftSamples[i] = o[0];
+            rightSamples[i] = o[2];
+        }
+    };
+
+    // Settled smoothers and ramp would step to the values they hold: nothing moves in the block.
+    if (control.isSettled(k, t))
+        run(std::true_type{});
+    else
+        run(std::false_type{});
+
+    lanes.store(left.filters, right.filters);
+    left.control = control;
+    right.control = control;
+    left.forgetNonFiniteState();
+    right.forgetNonFiniteState();
 }

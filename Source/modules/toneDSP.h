@@ -32,22 +32,67 @@ public:
 
     void compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
-    /** Two instances over their own channels in one pass, in SIMD lanes: each channel comes out
-        exactly as its instance's compute would make it. */
-    static void computePair(dspTone& first, dspTone& second, int count, float* firstSamples,
-                            float* secondSamples) noexcept;
+    /**
+        Computes two instances over their own channels, with the same result as a compute of
+        each. While their smoothed values agree (as they do when both start together and get
+        the same zones) both channels run through the filters in one pass, in lanes.
+    */
+    static void computePair(dspTone& left, dspTone& right, int count, float* leftSamples,
+                            float* rightSamples) noexcept;
 
 private:
     using Biquad = skrimble::blocks::BiquadCoefficients;
     using BiquadState = skrimble::blocks::BiquadState;
 
+    struct Constants
+    {
+        float fs = 1.0f;
+        float smoothIn = 0.0f, smoothPole = 1.0f, toneIn = 0.0f, rampStep = 0.0f;
+    };
+
+    /** The zones as one block uses them. */
+    struct Targets
+    {
+        float tone = 0.0f, highCorner = 0.0f, lowCorner = 0.0f, polarity = 0.0f, center = 0.0f;
+    };
+
     /** Section coefficients for a smoothed corner, kept until the corner moves. */
     struct Corner
     {
         float frequency = 0.0f;
-        bool valid = false;
+        std::uint32_t valid = 0;
         Biquad section;
+
+        void update(float newFrequency, float fs, bool isHighPass) noexcept;
     };
+
+    /**
+        The smoothed values and what is derived from them; they do not depend on the input.
+        Every member is four bytes wide, so two of them compare as bytes.
+    */
+    struct Control
+    {
+        /** What step reports as changed. */
+        enum Change
+        {
+            cornersChanged = 1,
+            gainsChanged = 2
+        };
+
+        float tiltDb = 0.0f, highCorner = 0.0f, lowCorner = 0.0f, polarity = 0.0f;
+        Corner lowPassCorner, highPassCorner;
+        float gainsFor = 0.0f, lowGain = 1.0f, highGain = 1.0f;
+
+        /** Advances one sample: smoothers, coefficients that follow them, polarity ramp. */
+        int step(const Constants& k, const Targets& t) noexcept;
+
+        /** True if a step would change nothing (and so would every later one). */
+        bool isSettled(const Constants& k, const Targets& t) const noexcept;
+    };
+
+    static_assert(sizeof(Control) == 21 * sizeof(float), "no padding between members");
+    static_assert(sizeof(Constants) == 5 * sizeof(float), "no padding between members");
+    static_assert(sizeof(Targets) == 5 * sizeof(float), "no padding between members");
 
     /** Third-order crossover at the tilt frequency (first-order and damping-1 sections). */
     struct Crossover
@@ -67,20 +112,20 @@ private:
         bool isFinite() const noexcept;
     };
 
-    /** What a block takes from the zones: the crossover and the smoothers' targets. */
-    struct BlockSetup
+    /** The filter memories of one channel. */
+    struct Filters
     {
-        Crossover crossover;
-        float toneTarget = 0.0f, highTarget = 0.0f, lowTarget = 0.0f, polarityTarget = 0.0f;
+        BiquadState lowPass, highPass;
+        TiltStage lowCut, highBoost;
+
+        bool isFinite() const noexcept;
     };
 
-    void updateCorner(Corner& corner, float frequency, bool isHighPass) const noexcept;
-    BlockSetup beginBlock() const noexcept;
-    /** One sample's smoothing, the coefficients and gains that follow it, and the polarity ramp;
-        returns whether a coefficient or gain changed. */
-    bool advanceControls(const BlockSetup& setup) noexcept;
-    /** A non-finite input sample would otherwise stay in the recursions for good. */
-    void clearIfNotFinite() noexcept;
+    struct LaneFilters;
+
+    Targets targets() const noexcept;
+    Crossover crossover() const noexcept;
+    void forgetNonFiniteState() noexcept;
 
     // Zones
     float center = 800.0f;
@@ -89,22 +134,14 @@ private:
     float tone = 0.0f;
     float phase = 0.0f;
 
-    // Constants
-    float fs = 1.0f;
-    float smoothIn = 0.0f, smoothPole = 1.0f, toneIn = 0.0f, rampStep = 0.0f;
+    Constants constants;
 
     // State
-    float tiltDb = 0.0f, highCorner = 0.0f, lowCorner = 0.0f;
-    BiquadState lowPassState, highPassState;
-    TiltStage lowCut, highBoost;
-    float polarity = 0.0f;
-
-    // Derived from the smoothed values, recomputed only when these move
-    Corner lowPassCorner, highPassCorner;
-    float gainsFor = 0.0f, lowGain = 1.0f, highGain = 1.0f;
+    Control control;
+    Filters filters;
 };
 
-/** Tone wrapper: one module instance per channel. */
+/** Tone wrapper: one module instance per channel, both channels computed in one pass. */
 template <typename SampleType> class ToneDSP : public MonoModuleWrapper<SampleType, dspTone>
 {
 };

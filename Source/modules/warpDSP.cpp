@@ -17,14 +17,15 @@ void dspWarp::buildUserInterface(UI* ui)
 void dspWarp::instanceConstants(int rate)
 {
     sampleRate = rate;
-    fs = clampedRate(rate);
-    smoothIn = 44.1f / fs;
-    smoothPole = 1.0f - smoothIn;
-    period = 1.0f / fs;
-    amountIn = 0.441f / fs;
-    window = 0.005f * fs;
-    fadeScale = 400.0f / fs;
-    envStep = 1.0f / std::max(1.0f, 0.01f * fs);
+    auto& k = constants;
+    k.fs = clampedRate(rate);
+    k.smoothIn = 44.1f / k.fs;
+    k.smoothPole = 1.0f - k.smoothIn;
+    k.period = 1.0f / k.fs;
+    k.amountIn = 0.441f / k.fs;
+    k.window = 0.005f * k.fs;
+    k.fadeScale = 400.0f / k.fs;
+    k.envStep = 1.0f / std::max(1.0f, 0.01f * k.fs);
 }
 
 void dspWarp::instanceResetUserInterface()
@@ -37,18 +38,9 @@ void dspWarp::instanceResetUserInterface()
 
 void dspWarp::instanceClear()
 {
-    started = false;
-    noiseState = 0;
-    noisePrev = 0.0f;
-    pink1 = pink2 = pink3 = 0.0f;
-    phase = phaseDiff = heldNoise = 0.0f;
-    bump = {};
-    smoothBump = smoothAmount = 0.0f;
-    rawDelay = 0.0f;
+    generator = {};
     writePos = 0;
     line.clear();
-    gatePrev = attack = 0.0f;
-    release = 0;
 }
 
 void dspWarp::metadata(Meta* m)
@@ -56,38 +48,33 @@ void dspWarp::metadata(Meta* m)
     m->declare("name", WarpZones::root);
 }
 
-void dspWarp::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
+dspWarp::Controls dspWarp::controls() const noexcept
 {
-    const float* in = inputs[0];
-    float* out = outputs[0];
+    return {constants.fs * warpLength, warpFreq * constants.period, constants.amountIn * warpAmount,
+            warpSwitch};
+}
 
+bool dspWarp::Generator::run(const Constants& k, const Controls& c, int n, float* delays,
+                             float* envelope) noexcept
+{
+    // The state, constants and controls are worked on in local copies, which the stores to
+    // delays and envelope cannot touch, so that they stay in registers.
+    Generator g = *this;
+    const Constants constants = k;
+    const Controls controls = c;
+    const bool switchedOn = g.advance(constants, controls, n, delays, envelope);
+    *this = g;
+    return switchedOn;
+}
+
+inline bool dspWarp::Generator::advance(const Constants& k, const Controls& c, int n, float* delays,
+                                        float* envelope) noexcept
+{
     constexpr float sixth = static_cast<float>(1.0 / 6.0);
-    constexpr int readCap = 65536;
+    bool switchedOn = false;
 
-    const float holdSamples = fs * warpLength;
-    const float incF = warpFreq * period;
-    const float amount = amountIn * warpAmount;
-    const float gate = warpSwitch;
-
-    // With the switch off since the previous block and the envelope run down, the output is the input
-    // (each sample plus a zero share of the transposed signal) and the envelope only counts on: the
-    // transposer's reads are skipped. The generators and the transposer's delay run as always.
-    const auto envelopeAfter = [this](std::uint32_t releaseCount) noexcept
-    { return std::max(0.0f, std::min(1.0f, attack * envStep) - static_cast<float>(releaseCount) * envStep); };
-    const bool switchedOff =
-        gate == 0.0f && gatePrev == 0.0f && envelopeAfter(std::min(release + 1u, releaseCap)) == 0.0f;
-
-    const auto transposedAt = [this](float delay) noexcept
+    for (int i = 0; i < n; ++i)
     {
-        const float fade = std::min(1.0f, delay * fadeScale);
-        return fade * line.readLinear(writePos, delay, readCap) +
-               (1.0f - fade) * line.readLinear(writePos, delay + window, readCap);
-    };
-
-    for (int i = 0; i < count; ++i)
-    {
-        const float x = in[i];
-
         // White and pink noise.
         const float noise = uniformNoise(noiseState);
         const float pink0 = noise + 2.494956002f * pink1 - 2.017265875f * pink2 + 0.5221894f * pink3;
@@ -99,7 +86,7 @@ void dspWarp::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 
         // Drifting phasor (0 on the first sample after clearing) and its direction trigger.
         const float prevPhase = phase;
-        phase = started ? wrapPhase(phase + pink * incF) : 0.0f;
+        phase = started != 0 ? wrapPhase(phase + pink * c.incF) : 0.0f;
         const float diff = phase - prevPhase;
         const bool trigger = phaseDiff <= 0.0f && diff > 0.0f;
         phaseDiff = diff;
@@ -112,40 +99,115 @@ void dspWarp::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
         const float impulse = crossed ? noisePrev : 0.0f;
         noisePrev = noise;
 
-        const float held = bump.process(impulse < 0.0f ? 2.0f * std::fabs(noise) : 0.0f, holdSamples);
+        const float held = bump.process(impulse < 0.0f ? 2.0f * std::fabs(noise) : 0.0f, c.holdSamples);
 
-        smoothBump = smoothIn * held + smoothPole * smoothBump;
-        smoothAmount = smoothPole * smoothAmount + amount;
+        smoothBump = k.smoothIn * held + k.smoothPole * smoothBump;
+        smoothAmount = k.smoothPole * smoothAmount + c.amount;
 
-        // Transposer (pitch down only).
+        // Transposer delay (pitch down only).
         const float e = -smoothBump * smoothAmount * sixth;
-        rawDelay = remainderInPeriod(1.0f - exp2OrOne(e) + rawDelay + window, window);
+        const float ratio = exp2OrOne(e);
+        rawDelay = remainderInPeriod(1.0f - ratio + rawDelay + k.window, k.window);
+        delays[i] = rawDelay;
 
+        // Switch envelope: linear 10 ms ramps up and down.
+        attack = c.gate + (c.gate <= gatePrev ? attack : 0.0f);
+        release = c.gate != 0.0f ? 0u : std::min(release + 1u, releaseCap);
+        gatePrev = c.gate;
+        const float env =
+            std::max(0.0f, std::min(1.0f, attack * k.envStep) - static_cast<float>(release) * k.envStep);
+        envelope[i] = env;
+        switchedOn |= env != 0.0f;
+
+        started = 1;
+    }
+
+    return switchedOn;
+}
+
+void dspWarp::render(int n, const float* in, float* out, const float* delays, const float* envelope,
+                     bool switchedOn) noexcept
+{
+    if (!switchedOn)
+    {
+        // The envelope is 0 throughout: the output is the input.
+        line.writeBlock(writePos, in, static_cast<std::size_t>(n));
+        if (out != in)
+            std::memmove(out, in, static_cast<std::size_t>(n) * sizeof(float));
+        writePos += static_cast<std::uint32_t>(n);
+        return;
+    }
+
+    constexpr int readCap = 65536;
+    const float window = constants.window;
+    const float fadeScale = constants.fadeScale;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = in[i];
         line.write(writePos, x);
 
-        if (switchedOff)
+        const float env = envelope[i];
+        if (env != 0.0f)
         {
-            // x + 0 * transposed is x itself but for x = -0, where the share's sign decides.
-            out[i] = isNegativeZero(x) ? x + 0.0f * transposedAt(rawDelay) : x;
+            const float d = delays[i];
+            const float fade = std::min(1.0f, d * fadeScale);
+            const float transposed = fade * line.readLinear(writePos, d, readCap) +
+                                     (1.0f - fade) * line.readLinear(writePos, d + window, readCap);
+            out[i] = (1.0f - env) * x + env * transposed;
         }
         else
         {
-            const float transposed = transposedAt(rawDelay);
-
-            // Switch envelope: linear 10 ms ramps up and down.
-            attack = gate + (gate <= gatePrev ? attack : 0.0f);
-            release = gate != 0.0f ? 0u : std::min(release + 1u, releaseCap);
-            gatePrev = gate;
-            const float env = envelopeAfter(release);
-
-            out[i] = (1.0f - env) * x + env * transposed;
+            out[i] = x;
         }
 
         ++writePos;
-        started = true;
+    }
+}
+
+void dspWarp::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
+{
+    const float* in = inputs[0];
+    float* out = outputs[0];
+    const auto c = controls();
+
+    float delays[chunk];
+    float envelope[chunk];
+
+    for (int start = 0; start < count; start += chunk)
+    {
+        const int n = std::min(chunk, count - start);
+        const bool on = generator.run(constants, c, n, delays, envelope);
+        render(n, in + start, out + start, delays, envelope, on);
+    }
+}
+
+void dspWarp::computePair(dspWarp& left, dspWarp& right, int count, float* leftSamples,
+                          float* rightSamples) noexcept
+{
+    const auto c = left.controls();
+    const auto rc = right.controls();
+    const bool shared = std::memcmp(&left.generator, &right.generator, sizeof(Generator)) == 0 &&
+                        std::memcmp(&left.constants, &right.constants, sizeof(Constants)) == 0 &&
+                        std::memcmp(&c, &rc, sizeof(Controls)) == 0;
+
+    if (!shared)
+    {
+        left.compute(count, &leftSamples, &leftSamples);
+        right.compute(count, &rightSamples, &rightSamples);
+        return;
     }
 
-    if (switchedOff && count > 0)
-        release = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(std::uint64_t{release} + static_cast<std::uint64_t>(count), releaseCap));
+    float delays[chunk];
+    float envelope[chunk];
+
+    for (int start = 0; start < count; start += chunk)
+    {
+        const int n = std::min(chunk, count - start);
+        const bool on = left.generator.run(left.constants, c, n, delays, envelope);
+        left.render(n, leftSamples + start, leftSamples + start, delays, envelope, on);
+        right.render(n, rightSamples + start, rightSamples + start, delays, envelope, on);
+    }
+
+    right.generator = left.generator;
 }

@@ -182,6 +182,54 @@ TEST(ModuleBlocks, RampMovesByAtMostOneStep)
     EXPECT_FLOAT_EQ(rampTowards(0.0f, 1.0f, 1.0e9f), 1.0f); // an unlimited step jumps
 }
 
+TEST(ModuleBlocks, AdvancedSmootherEndsWhereItsStepsWould)
+{
+    // Slow and fast poles, settling and still moving, at rest from the start, long spans in which a
+    // smoother settles on one value or circles between two.
+    struct Case
+    {
+        float start, pole, input;
+        int count;
+    };
+    const Case cases[] = {{0.0f, 0.99908125f, 0.0441f * 10.0f / 48000.0f, 512},
+                          {0.0f, 0.99908125f, 0.441f * 35.0f / 48000.0f, 100000},
+                          {0.35f, 0.99908125f, 0.441f * 35.0f / 48000.0f, 3},
+                          {1.0f, 0.5f, 0.5f, 512},
+                          {-3.0f, 0.9f, 0.3f, 100000},
+                          {0.0f, 0.0f, 0.0f, 0},
+                          {12.5f, 0.99f, 0.125f, 7777}};
+
+    for (const auto& c : cases)
+    {
+        float stepped = c.start;
+        for (int i = 0; i < c.count; ++i)
+            stepped = c.pole * stepped + c.input;
+        EXPECT_EQ(advanceSmoother(c.start, c.pole, c.input, c.count), stepped) << c.start << " " << c.count;
+    }
+
+    // A two-value cycle: a pole of -1 swaps y and input - y for ever.
+    for (int count : {0, 1, 2, 9, 10})
+        EXPECT_EQ(advanceSmoother(0.25f, -1.0f, 1.0f, count), count % 2 == 0 ? 0.25f : 0.75f) << count;
+}
+
+TEST(ModuleBlocks, BlockWritesAndReadsWrapAroundTheLine)
+{
+    DelayBuffer<8> line;
+    const float in[6] = {1, 2, 3, 4, 5, 6};
+    line.writeBlock(5, in, 6); // positions 5, 6, 7, 0, 1, 2
+    for (int d = 1; d <= 6; ++d)
+        EXPECT_EQ(line.at(11, d), in[6 - d]) << d;
+
+    float out[6] = {};
+    line.readBlock(5, out, 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(out[i], in[i]) << i;
+
+    line.writeScaledBlock(6, in, 3, -0.5f); // positions 6, 7, 0
+    for (int d = 1; d <= 3; ++d)
+        EXPECT_EQ(line.at(9, d), -0.5f * in[3 - d]) << d;
+}
+
 struct DelayBlocks : ::testing::Test
 {
     void SetUp() override

@@ -2,6 +2,7 @@
 
 #include "tapeStopDSP.h"
 #include "toneDSP.h"
+#include "warpDSP.h"
 
 #include <cstring>
 #include <limits>
@@ -83,6 +84,19 @@ TEST(PairCompute, ToneChannelsMatchTheirInstancesAlone)
         {20, -1, "HP", 20.0f},  {22, 0, "Tone", 0.0f},  {30, 1, "LP", 20000.0f},
     };
     expectPairMatchesSingleInstances<ToneDSP<float>, dspTone>(48000, moves, 60, 17);
+}
+
+TEST(PairCompute, WarpChannelsMatchTheirInstancesAlone)
+{
+    // Off, switched on for both channels, a faster bump on one channel only (the generators part
+    // ways), off again.
+    const std::vector<ZoneMove> moves{
+        {4, -1, "WARP", 1.0f},
+        {6, -1, "WarpLength", 0.01f},
+        {30, 1, "WarpFreq", 90.0f},
+        {50, -1, "WARP", 0.0f},
+    };
+    expectPairMatchesSingleInstances<WarpDSP<float>, dspWarp>(48000, moves, 70, 12);
 }
 
 TEST(PairCompute, TapeStopChannelsAndMetersMatchTheirInstancesAlone)

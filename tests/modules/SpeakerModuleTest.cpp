@@ -185,6 +185,45 @@ TEST(SpeakerModule, FollowsItsDefinitionSampleBySampleThroughABypassSwitch)
     }
 }
 
+TEST(SpeakerModule, LongBypassPassesTheInputAndSwitchingBackFollowsTheDefinition)
+{
+    // A second of bypass lets the speaker path fall silent (the echo lines fill with zeros and the
+    // filters die away); meanwhile the echo smoothers keep gliding, as the switch back shows.
+    constexpr int rate = 48000;
+    Speaker speaker(rate);
+    SpeakerReference reference(rate);
+    speaker.zones.setParamValue("Bypass", 1.0f);
+
+    struct Segment
+    {
+        float bypass;
+        size_t length;
+    };
+    unsigned seed = 5;
+    for (const auto& segment :
+         {Segment{1.0f, 48000}, Segment{0.0f, 9600}, Segment{1.0f, 60000}, Segment{0.0f, 9600}})
+    {
+        SCOPED_TRACE(segment.bypass);
+        speaker.zones.setParamValue("Bypass", segment.bypass);
+        const auto inL = moduletest::noise(segment.length, ++seed);
+        const auto inR = moduletest::noise(segment.length, ++seed);
+        auto l = inL, r = inR;
+        speaker.run(l, r, 512);
+
+        for (size_t i = 0; i < segment.length; ++i)
+        {
+            double el = inL[i], er = inR[i];
+            reference.process(el, er, segment.bypass);
+            ASSERT_NEAR(l[i], el, 1.0e-4) << i;
+            ASSERT_NEAR(r[i], er, 1.0e-4) << i;
+            if (segment.bypass == 1.0f && i >= 480)
+            {
+                ASSERT_EQ(l[i], inL[i]) << i;
+            }
+        }
+    }
+}
+
 TEST(SpeakerModule, EchoStaysInItsChannelAndSilenceStaysSilent)
 {
     Speaker speaker(48000);
