@@ -119,6 +119,17 @@ void BM_WholeChainBlock(benchmark::State& state)
     }
     reportPerFrame(state);
 }
+
+// At its default the pitch shift rests; bent by a few semitones it runs its transposer. This one
+// runs last, as it leaves the shift gliding back to rest for a while.
+void BM_ShiftBent(benchmark::State& s)
+{
+    auto& shift = chain().processor->graph.shift;
+    shift.setZone(ShiftZones::shift, 3.0f);
+    runModule(
+        s, [](SkrimbleGraph & g) -> auto& { return g.shift; });
+    shift.setZone(ShiftZones::shift, 0.0f);
+}
 } // namespace
 
 BENCHMARK(BM_Chew);
@@ -128,3 +139,4 @@ BENCHMARK(BM_Tone);
 BENCHMARK(BM_Speaker);
 BENCHMARK(BM_TapeStop);
 BENCHMARK(BM_WholeChainBlock);
+BENCHMARK(BM_ShiftBent);

@@ -23,6 +23,82 @@ inline float clampedRate(int sampleRate) noexcept
 }
 
 //==============================================================================
+// Powers of two
+
+/**
+    The pieces of exp2Float: x = k/32 + r with |r| <= 1/64, 2^(k/32) from the table of 2^(j/32)
+    and the exponent bits, 2^r from the cubic 1 + c1 r + c2 r^2 + c3 r^3, all in double precision.
+*/
+struct Exp2Pieces
+{
+    static constexpr double powers[32] = {0x1p+0,
+                                          0x1.059b0d3158574p+0,
+                                          0x1.0b5586cf9890fp+0,
+                                          0x1.11301d0125b51p+0,
+                                          0x1.172b83c7d517bp+0,
+                                          0x1.1d4873168b9aap+0,
+                                          0x1.2387a6e756238p+0,
+                                          0x1.29e9df51fdee1p+0,
+                                          0x1.306fe0a31b715p+0,
+                                          0x1.371a7373aa9cbp+0,
+                                          0x1.3dea64c123422p+0,
+                                          0x1.44e086061892dp+0,
+                                          0x1.4bfdad5362a27p+0,
+                                          0x1.5342b569d4f82p+0,
+                                          0x1.5ab07dd485429p+0,
+                                          0x1.6247eb03a5585p+0,
+                                          0x1.6a09e667f3bcdp+0,
+                                          0x1.71f75e8ec5f74p+0,
+                                          0x1.7a11473eb0187p+0,
+                                          0x1.82589994cce13p+0,
+                                          0x1.8ace5422aa0dbp+0,
+                                          0x1.93737b0cdc5e5p+0,
+                                          0x1.9c49182a3f09p+0,
+                                          0x1.a5503b23e255dp+0,
+                                          0x1.ae89f995ad3adp+0,
+                                          0x1.b7f76f2fb5e47p+0,
+                                          0x1.c199bdd85529cp+0,
+                                          0x1.cb720dcef9069p+0,
+                                          0x1.d5818dcfba487p+0,
+                                          0x1.dfc97337b9b5fp+0,
+                                          0x1.ea4afa2a490dap+0,
+                                          0x1.f50765b6e454p+0};
+    static constexpr double c1 = 0x1.62e42ff0c52d6p-1, c2 = 0x1.ebfce50fac4f3p-3, c3 = 0x1.c6af84b912394p-5;
+    static constexpr double roundingShift = 0x1.8p+52 / 32; // adding it rounds to a multiple of 1/32
+    static constexpr float limit = 128.0f;                  // magnitudes from here on go to std::exp2
+};
+
+/**
+    2^x rounded to single precision, inline: for |x| below 128 the result is the one std::exp2
+    gives (checked over every float in that range); larger magnitudes, infinities and NaN go to
+    std::exp2 itself.
+*/
+inline float exp2Float(float x) noexcept
+{
+    using P = Exp2Pieces;
+    if (!(std::fabs(x) < P::limit))
+        return std::exp2(x);
+
+    const double xd = x;
+    const double shifted = xd + P::roundingShift;
+    std::uint64_t k;
+    std::memcpy(&k, &shifted, sizeof(k)); // the low bits hold k, two's complement
+    const double r = xd - (shifted - P::roundingShift);
+
+    std::uint64_t scaleBits;
+    std::memcpy(&scaleBits, &P::powers[k % 32], sizeof(scaleBits));
+    scaleBits += (k >> 5) << 52; // times 2^(k div 32), wrapping like the exponent field does
+    double scale;
+    std::memcpy(&scale, &scaleBits, sizeof(scale));
+
+    const double z = P::c3 * r + P::c2;
+    const double r2 = r * r;
+    double y = P::c1 * r + 1.0;
+    y = z * r2 + y;
+    return static_cast<float>(y * scale);
+}
+
+//==============================================================================
 // Random generators
 
 constexpr std::uint32_t lcgMultiplier = 1103515245u;
@@ -261,8 +337,15 @@ template <std::size_t Size> struct DelayBuffer
     */
     float readLinear(std::uint32_t position, float t, int cap) const noexcept
     {
+        if (t >= 0.0f && t < static_cast<float>(cap)) // the usual case: nothing to clamp, floor = trunc
+        {
+            const int k = static_cast<int>(t);
+            const float f = t - static_cast<float>(k);
+            return (1.0f - f) * at(position, k) + f * at(position, k + 1);
+        }
+
         const int k = toIndex(t);
-        const float f = t - floorFrom(t, k);
+        const float f = t - std::floor(t);
         return (1.0f - f) * at(position, std::min(std::max(k, 0), cap + 1)) +
                f * at(position, std::min(k, cap) + 1);
     }
@@ -275,50 +358,51 @@ template <std::size_t Size> struct DelayBuffer
     float readLagrange(std::uint32_t position, float t, int cap) const noexcept
     {
         const float u = t - 1.999995f;
-        const int v = toIndex(u);
-        const float base = floorFrom(u, v);
-
         float taps[6];
+
+        if (u >= 0.0f && u < static_cast<float>(cap - 5)) // the usual case: nothing to clamp, floor = trunc
+        {
+            const int v = static_cast<int>(u);
+            for (int i = 0; i < 6; ++i)
+                taps[i] = at(position, v + i);
+            return lagrange6(taps, t, static_cast<float>(v));
+        }
+
+        const int v = toIndex(u);
         for (int i = 0; i < 6; ++i)
             taps[i] = at(position, std::min(std::max(v + i, 0), cap));
-
-        return lagrange6(taps, t, base);
+        return lagrange6(taps, t, std::floor(u));
     }
 
     /**
         Fifth-order Lagrange interpolation of taps s0..s5 at tau = t - base (tau in [0, 5]),
         with the weights formed in single precision from 1/2, 1/3, 1/4, 1/5, 1/6, 1/24, 1/120.
+        Value is float, or a vector of floats whose operators work lane by lane.
     */
-    static float lagrange6(const float* s, float t, float base) noexcept
+    template <typename Value> static Value lagrange6(const Value* s, Value t, Value base) noexcept
     {
-        const float t1 = t + (-1.0f - base);
-        const float t2 = t + (-2.0f - base);
-        const float t3 = t + (-3.0f - base);
-        const float t4 = t + (-4.0f - base);
-        const float t5 = t + (-5.0f - base);
-        const float tau = t - base;
+        const Value t1 = t + (-1.0f - base);
+        const Value t2 = t + (-2.0f - base);
+        const Value t3 = t + (-3.0f - base);
+        const Value t4 = t + (-4.0f - base);
+        const Value t5 = t + (-5.0f - base);
+        const Value tau = t - base;
 
-        const float t12 = t1 * t2;
-        const float t123 = t12 * t3;
+        const Value t12 = t1 * t2;
+        const Value t123 = t12 * t3;
 
-        const float w0 = (0.0f - t1) * (0.0f - 0.5f * t2) * (0.0f - 0.33333334f * t3) * (0.0f - 0.25f * t4) *
+        const Value w0 = (0.0f - t1) * (0.0f - 0.5f * t2) * (0.0f - 0.33333334f * t3) * (0.0f - 0.25f * t4) *
                          (0.0f - 0.2f * t5);
-        const float w1 = (0.0f - t2) * (0.0f - 0.5f * t3) * (0.0f - 0.33333334f * t4) * (0.0f - 0.25f * t5);
-        const float w2 = 0.5f * t1 * (0.0f - t3) * (0.0f - 0.5f * t4) * (0.0f - 0.33333334f * t5);
-        const float w3 = 0.16666667f * t12 * (0.0f - t4) * (0.0f - 0.5f * t5);
-        const float w4 = 0.041666668f * t123 * (0.0f - t5);
-        const float w5 = 0.008333334f * t123 * t4;
+        const Value w1 = (0.0f - t2) * (0.0f - 0.5f * t3) * (0.0f - 0.33333334f * t4) * (0.0f - 0.25f * t5);
+        const Value w2 = 0.5f * t1 * (0.0f - t3) * (0.0f - 0.5f * t4) * (0.0f - 0.33333334f * t5);
+        const Value w3 = 0.16666667f * t12 * (0.0f - t4) * (0.0f - 0.5f * t5);
+        const Value w4 = 0.041666668f * t123 * (0.0f - t5);
+        const Value w5 = 0.008333334f * t123 * t4;
 
         return w0 * s[0] + tau * (w1 * s[1] + w2 * s[2] + w3 * s[3] + w4 * s[4] + w5 * s[5]);
     }
 
 private:
-    /** std::floor(t) given k = toIndex(t): the truncation itself for the usual 0 <= t < 1e9. */
-    static float floorFrom(float t, int k) noexcept
-    {
-        return t >= 0.0f && t < 1.0e9f ? static_cast<float>(k) : std::floor(t);
-    }
-
     /** Truncation toward zero, saturated, so that any float (even inf or NaN) gives a usable index. */
     static int toIndex(float t) noexcept
     {

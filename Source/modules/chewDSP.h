@@ -42,7 +42,24 @@ public:
     void metadata(Meta* m) override;
     void compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
+    /**
+        Runs two instances over their own channels, in place, in one pass: where the
+        processor has SIMD lanes each instance takes one. Every sample comes out as the
+        instance's own compute would give it.
+    */
+    static void computePair(dspChew& left, dspChew& right, int count, float* leftSamples,
+                            float* rightSamples);
+
 private:
+    /** What compute takes from the zones and the rate once per block. */
+    struct BlockConstants
+    {
+        float incA, incR, incC, hold, kRand, kDepth, kAmount, kAM;
+    };
+    BlockConstants blockConstants() const noexcept;
+    static void computePairInLanes(dspChew& left, dspChew& right, int count, float* leftSamples,
+                                   float* rightSamples);
+
     // Zones
     float amFreq = 0.0f, amDepth = 0.0f, chewAmount = 0.0f, chewFreq = 0.0f, chewDepth = 0.0f;
     float chewRandDepth = 0.0f, chewRandFreq = 0.0f, chewRandHold = 0.0f;

@@ -29,11 +29,28 @@ public:
     void metadata(Meta* m) override;
     void compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
 
+    /**
+        Runs two instances over their own channels, in place, in one pass: where the
+        processor has SIMD lanes each instance takes one. Every sample comes out as the
+        instance's own compute would give it.
+    */
+    static void computePair(dspShift& left, dspShift& right, int count, float* leftSamples,
+                            float* rightSamples);
+
     /** The window in use is kept within 1 to 65536 samples (a window of 0 would make the delay NaN for good).
      */
     static float usableWindow(float window) noexcept;
 
 private:
+    /** What compute takes from the zones and the rate once per block. */
+    struct BlockConstants
+    {
+        float window, pole, glideIn, fadeScale;
+    };
+    BlockConstants blockConstants() const noexcept;
+    static void computePairInLanes(dspShift& left, dspShift& right, int count, float* leftSamples,
+                                   float* rightSamples);
+
     bool restsThroughBlock(float pole) const noexcept;
     void rest(int count, const float* in, float* out, float window) noexcept;
 

@@ -169,3 +169,60 @@ TEST(ChewDSPWrapper, SetChewDepthWritesBothInstances)
     EXPECT_EQ(wrapper.getZone(0, ChewZones::randFreq), 45.0f);
     EXPECT_EQ(wrapper.getZone(1, ChewZones::randFreq), 22.9f);
 }
+
+TEST(ChewDSPWrapper, StereoBlocksGiveEachChannelWhatItsInstanceAloneGives)
+{
+    // The wrapper runs its two instances together over a stereo block; each channel must come
+    // out as an instance of its own gives it, sample for sample, from the very first sample on,
+    // in the usual ranges and outside them alike.
+    struct Case
+    {
+        const char* name;
+        float amount, depth, randDepth, randFreqLeft, randFreqRight, randHold, amFreq, amDepth, freq;
+        int blockSize;
+    };
+
+    for (const auto& c : {
+             Case{"plug-in defaults", 65.0f, 60.0f, 75.0f, 21.9f, 22.9f, 175.0f, 0.03f, 75.0f, 0.17f, 512},
+             Case{"full and fast", 100.0f, 100.0f, 100.0f, 100.0f, 90.0f, 10.0f, 20.0f, 100.0f, 20.0f, 64},
+             Case{"still", 0.0f, 60.0f, 60.0f, 45.0f, 45.0f, 2000.0f, 2.0f, 50.0f, 0.05f, 333},
+             Case{"single samples", 60.0f, 60.0f, 60.0f, 45.0f, 46.0f, 2000.0f, 2.0f, 50.0f, 0.05f, 1},
+             Case{"backwards phasor", 60.0f, 60.0f, 60.0f, -45.0f, 45.0f, 2000.0f, -2.0f, 50.0f, 0.05f, 256},
+             Case{"more than a cycle a sample", 60.0f, 60.0f, 60.0f, 60000.0f, 45.0f, 2000.0f, 2.0f, 50.0f,
+                  0.05f, 256},
+             Case{"endless hold and wild bumps", 100.0f, 100.0f, 5000.0f, 100.0f, 100.0f, 0.0f, 2.0f, 100.0f,
+                  0.05f, 256},
+         })
+    {
+        SCOPED_TRACE(c.name);
+        ChewDSP<float> wrapper;
+        wrapper.prepare({48000.0, static_cast<juce::uint32>(c.blockSize), 2});
+        Chew left(48000), right(48000);
+
+        const auto setAll = [&](const char* label, float l, float r)
+        {
+            wrapper.setZone(0, label, l);
+            wrapper.setZone(1, label, r);
+            left.set(label, l);
+            right.set(label, r);
+        };
+        setAll(ChewZones::amount, c.amount, c.amount);
+        setAll(ChewZones::depth, c.depth, c.depth);
+        setAll(ChewZones::randDepth, c.randDepth, c.randDepth);
+        setAll(ChewZones::randFreq, c.randFreqLeft, c.randFreqRight);
+        setAll(ChewZones::randHold, c.randHold, c.randHold);
+        setAll(ChewZones::amFreq, c.amFreq, c.amFreq);
+        setAll(ChewZones::amDepth, c.amDepth, c.amDepth);
+        setAll(ChewZones::freq, c.freq, c.freq);
+
+        auto inLeft = moduletest::sine(24000, 440.0, 48000.0);
+        const auto noise = moduletest::noise(24000);
+        for (size_t i = 0; i < inLeft.size(); ++i)
+            inLeft[i] += 0.2f * noise[i];
+        const auto inRight = moduletest::noise(24000, 7);
+
+        const auto [outLeft, outRight] = moduletest::runStereo(wrapper, inLeft, inRight, c.blockSize);
+        EXPECT_TRUE(moduletest::sameSamples(left.run(inLeft, c.blockSize), outLeft));
+        EXPECT_TRUE(moduletest::sameSamples(right.run(inRight, c.blockSize), outRight));
+    }
+}

@@ -145,6 +145,23 @@ TEST(ModuleBlocks, RemainderInPeriodIsTheLibraryRemainderToTheBit)
     }
 }
 
+TEST(ModuleBlocks, PowerOfTwoMatchesTheLibraryBitForBit)
+{
+    // A sweep through the float bit patterns (every 251st, both signs, all magnitudes), and the
+    // edges of the range the inline form covers.
+    for (std::uint64_t pattern = 0; pattern < 0x100000000ull; pattern += 251)
+    {
+        float x;
+        const auto b = static_cast<std::uint32_t>(pattern);
+        std::memcpy(&x, &b, sizeof(x));
+        ASSERT_TRUE(sameBits(exp2Float(x), std::exp2(x))) << x;
+    }
+    for (const float x : {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 127.99999f, -127.99999f, 128.0f, -128.0f, -149.0f,
+                          -126.5f, 1.0e-30f, INFINITY, -INFINITY})
+        EXPECT_TRUE(sameBits(exp2Float(x), std::exp2(x))) << x;
+    EXPECT_TRUE(std::isnan(exp2Float(NAN)));
+}
+
 TEST(ModuleBlocks, PeakHolderHoldsForCeilOfHoldPlusOneSamples)
 {
     struct Case

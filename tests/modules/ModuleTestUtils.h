@@ -7,9 +7,13 @@
 
 #include "architectureFile.h"
 
+#include <JuceHeader.h>
+
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace moduletest
@@ -92,6 +96,34 @@ inline int upwardCrossings(const std::vector<float>& s, size_t from, size_t to)
         if (s[i - 1] < 0.0f && s[i] >= 0.0f)
             ++count;
     return count;
+}
+
+/** Runs a wrapper over a stereo signal in blocks, in place, as the processor's chain does. */
+template <typename Wrapper>
+std::pair<std::vector<float>, std::vector<float>> runStereo(Wrapper& wrapper, std::vector<float> left,
+                                                            std::vector<float> right, int blockSize)
+{
+    for (size_t start = 0; start < left.size(); start += static_cast<size_t>(blockSize))
+    {
+        const auto n = std::min(left.size() - start, static_cast<size_t>(blockSize));
+        float* channels[] = {left.data() + start, right.data() + start};
+        juce::dsp::AudioBlock<float> block(channels, 2, n);
+        wrapper.process(juce::dsp::ProcessContextReplacing<float>(block));
+    }
+    return {std::move(left), std::move(right)};
+}
+
+/** The same samples bit for bit (so NaN matches NaN), or the first place they differ. */
+inline ::testing::AssertionResult sameSamples(const std::vector<float>& expected,
+                                              const std::vector<float>& actual)
+{
+    if (expected.size() != actual.size())
+        return ::testing::AssertionFailure() << "lengths " << expected.size() << " and " << actual.size();
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (std::memcmp(&expected[i], &actual[i], sizeof(float)) != 0)
+            return ::testing::AssertionFailure()
+                   << "sample " << i << ": " << expected[i] << " and " << actual[i];
+    return ::testing::AssertionSuccess();
 }
 
 inline bool allFinite(const std::vector<float>& s)

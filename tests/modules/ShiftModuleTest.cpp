@@ -118,3 +118,58 @@ TEST(ShiftModule, BendingRestingAndBendingAgainDoNotDependOnTheBlockSize)
     for (const int blockSize : {1, 37, 4096})
         EXPECT_EQ(render(blockSize), reference) << blockSize;
 }
+
+TEST(ShiftDSPWrapper, StereoBlocksGiveEachChannelWhatItsInstanceAloneGives)
+{
+    // The wrapper runs its two instances together over a stereo block; each channel must come
+    // out as an instance of its own gives it, sample for sample, while both bend, while one
+    // rests, through glides and settled shifts, and with zones outside the usual ranges.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<float, float>> shifts; // per segment of 6000 samples, left and right
+        float glideMs, windowLeft, windowRight;
+        int blockSize;
+    };
+
+    const std::vector<Case> cases{
+        {"both bend", {{3.0f, 3.0f}, {-5.0f, 12.0f}, {0.5f, -0.25f}}, 50.0f, 2048.0f, 2048.0f, 512},
+        {"one rests", {{0.0f, 7.0f}, {4.0f, 0.0f}, {0.0f, 0.0f}}, 50.0f, 2048.0f, 2048.0f, 256},
+        {"jumps", {{12.0f, -12.0f}, {-12.0f, 12.0f}}, 0.0f, 2048.0f, 2048.0f, 100},
+        {"own windows", {{5.0f, 5.0f}, {-3.0f, 2.0f}}, 20.0f, 1881.6f, 4096.0f, 512},
+        {"tiny window", {{5.0f, -5.0f}}, 50.0f, 0.0f, 3.0f, 64},
+        {"window beyond the line", {{5.0f, -5.0f}}, 50.0f, 65536.0f, 40000.0f, 512},
+        {"runaway glide", {{5.0f, -5.0f}}, -1.0f, 2048.0f, 2048.0f, 512},
+        {"single samples", {{7.0f, -2.0f}}, 5.0f, 2048.0f, 2048.0f, 1},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ShiftDSP<float> wrapper;
+        wrapper.prepare({48000.0, static_cast<juce::uint32>(c.blockSize), 2});
+        Shift left(48000), right(48000);
+        wrapper.setZone(ShiftZones::glide, c.glideMs);
+        left.set(ShiftZones::glide, c.glideMs);
+        right.set(ShiftZones::glide, c.glideMs);
+        wrapper.setZone(0, ShiftZones::window, c.windowLeft);
+        wrapper.setZone(1, ShiftZones::window, c.windowRight);
+        left.set(ShiftZones::window, c.windowLeft);
+        right.set(ShiftZones::window, c.windowRight);
+
+        unsigned seed = 3;
+        for (const auto& [shiftLeft, shiftRight] : c.shifts)
+        {
+            wrapper.setZone(0, ShiftZones::shift, shiftLeft);
+            wrapper.setZone(1, ShiftZones::shift, shiftRight);
+            left.set(ShiftZones::shift, shiftLeft);
+            right.set(ShiftZones::shift, shiftRight);
+
+            const auto inLeft = moduletest::sine(6000, 330.0, 48000.0);
+            const auto inRight = moduletest::noise(6000, seed++);
+            const auto [outLeft, outRight] = moduletest::runStereo(wrapper, inLeft, inRight, c.blockSize);
+            ASSERT_TRUE(moduletest::sameSamples(left.run(inLeft, c.blockSize), outLeft));
+            ASSERT_TRUE(moduletest::sameSamples(right.run(inRight, c.blockSize), outRight));
+        }
+    }
+}
