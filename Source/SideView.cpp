@@ -56,10 +56,13 @@ SideView::SideView(PluginProcessor& p)
     for (int slot = 0; slot < valueLabelCount; ++slot)
     {
         auto* parameter = p.parameters->getParameter(labelFormats[slot].parameterId);
+        parameters[(size_t)slot] = parameter;
         parameterIndices[(size_t)slot] = parameter != nullptr ? parameter->getParameterIndex() : -1;
     }
 
-    processor.addListener(this);
+    for (auto* parameter : parameters)
+        if (parameter != nullptr)
+            parameter->addListener(this);
 
     for (juce::Component* child : std::initializer_list<juce::Component*>{
              &backButton, &speed, &randomFrequency, &randomHold, &randomDepth, &modulationFrequency,
@@ -95,7 +98,10 @@ SideView::~SideView()
 {
     for (auto& label : valueLabels)
         label.setLookAndFeel(nullptr);
-    processor.removeListener(this);
+    // Waits for a call in progress on another thread; none comes afterwards.
+    for (auto* parameter : parameters)
+        if (parameter != nullptr)
+            parameter->removeListener(this);
 }
 
 void SideView::paint(juce::Graphics& g)
@@ -138,15 +144,15 @@ int SideView::slotOf(int parameterIndex) const noexcept
     return -1;
 }
 
-void SideView::audioProcessorParameterChanged(juce::AudioProcessor*, int parameterIndex, float)
+void SideView::parameterValueChanged(int parameterIndex, float)
 {
     if (const int slot = slotOf(parameterIndex); slot >= 0)
         request(slot, show);
 }
 
-void SideView::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int parameterIndex)
+void SideView::parameterGestureChanged(int parameterIndex, bool gestureIsStarting)
 {
-    if (const int slot = slotOf(parameterIndex); slot >= 0)
+    if (const int slot = slotOf(parameterIndex); slot >= 0 && !gestureIsStarting)
         request(slot, hide);
 }
 
@@ -177,8 +183,11 @@ void SideView::apply(int slot, Request what)
     auto& label = valueLabels[(size_t)slot];
     if (what == show)
     {
-        const auto* value = processor.parameters->getRawParameterValue(labelFormats[slot].parameterId);
-        label.setText(formatValue(slot, value != nullptr ? value->load() : 0.0f), juce::dontSendNotification);
+        // The parameter's own value: its other listeners, the parameter tree's among them, may
+        // not have heard of the change yet.
+        const auto* parameter = parameters[(size_t)slot];
+        const float value = parameter != nullptr ? parameter->convertFrom0to1(parameter->getValue()) : 0.0f;
+        label.setText(formatValue(slot, value), juce::dontSendNotification);
         label.setVisible(true);
     }
     else

@@ -17,7 +17,10 @@ public:
 // The side of the machine with the advanced chew controls: six modulation knobs, the stereo
 // switch, the back button, and one value label per knob that shows the knob's value (with its
 // unit) while it changes and disappears when the change gesture ends.
-class SideView : public juce::Component, public juce::AudioProcessorListener
+//
+// The view listens to its six parameters one by one: a parameter calls its listeners under its
+// own lock, which removing a listener takes too, so no call can reach a view being destroyed.
+class SideView : public juce::Component, private juce::AudioProcessorParameter::Listener
 {
 public:
     static constexpr int valueLabelCount = 6;
@@ -28,11 +31,6 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int parameterIndex, float) override;
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override {}
-    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int parameterIndex) override;
 
     const juce::Label& getValueLabel(int slot) const { return valueLabels[(size_t)slot]; }
     BackButton& getBackButton() noexcept { return backButton; }
@@ -49,6 +47,11 @@ private:
         show,
         hide
     };
+
+    // A value change shows the parameter's label; the end of a change gesture hides it. They
+    // come on whichever thread changed the parameter.
+    void parameterValueChanged(int parameterIndex, float) override;
+    void parameterGestureChanged(int parameterIndex, bool gestureIsStarting) override;
 
     int slotOf(int parameterIndex) const noexcept;
     void request(int slot, Request what);
@@ -72,6 +75,7 @@ public:
 private:
     labelLookAndFeel labelLook;
 
+    std::array<juce::RangedAudioParameter*, valueLabelCount> parameters{};
     std::array<int, valueLabelCount> parameterIndices{};
     std::array<std::atomic<int>, valueLabelCount> pending{};
 

@@ -42,7 +42,6 @@ QVComponent::QVComponent(QVProcessor& p, juce::AudioProcessorEditor& editor)
     updateStatus.addListener(this);
     updateModal->setVisible(shouldAnnounceUpdate());
 
-    processor.addListener(this);
     moveMarkedChildren();
     setSize(productEditor->getWidth(), productEditor->getHeight());
 }
@@ -50,7 +49,6 @@ QVComponent::QVComponent(QVProcessor& p, juce::AudioProcessorEditor& editor)
 QVComponent::~QVComponent()
 {
     processor.removeActionListener(this);
-    processor.removeListener(this);
     updateStatus.removeListener(this);
     productEditor.reset();
 }

@@ -11,10 +11,7 @@ class QVProcessor;
 // with the drop-down menu and the about and update dialogs above them. It owns the product
 // editor, shows the help text of the widget under the mouse in the footer, and opens the update
 // dialog when an update waits to be announced.
-class QVComponent : public juce::Component,
-                    private juce::ActionListener,
-                    private juce::AudioProcessorListener,
-                    private juce::Value::Listener
+class QVComponent : public juce::Component, private juce::ActionListener, private juce::Value::Listener
 {
 public:
     QVComponent(QVProcessor& processor, juce::AudioProcessorEditor& productEditor);
@@ -39,10 +36,6 @@ public:
 
 private:
     void actionListenerCallback(const juce::String& message) override;
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override {}
-    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override {}
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
     void valueChanged(juce::Value&) override;
 
     void moveMarkedChildren();
