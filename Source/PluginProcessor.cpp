@@ -293,8 +293,8 @@ juce::AudioProcessorEditor* PluginProcessor::createEditor()
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    auto state = parameters->copyState();
-    state.setProperty(StateIDs::presetPath, presetPath.toString(), nullptr);
+    // Hosts save from any thread (autosave workers too): the copy leaves the parameter tree alone.
+    auto state = copyStateForHost();
     state.setProperty(StateIDs::lidState, lidState.load() ? "1" : "0", nullptr);
     state.setProperty(StateIDs::sideOpen, sideOpen.load() ? "1" : "0", nullptr);
     writeStateChunk(state, destData);
@@ -305,7 +305,7 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     // The flags are taken only from a chunk that was accepted.
     if (!restoreState(data, sizeInBytes))
         return;
-    const auto state = parameters->copyState();
+    const auto& state = parameters->state;
     auto readFlag = [&state](const char* id)
     {
         const auto text = state.getProperty(id).toString();

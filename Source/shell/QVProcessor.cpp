@@ -78,6 +78,7 @@ void QVProcessor::initialiseProcessor()
     state.setProperty(StateIDs::pluginName, StateIDs::pluginNameValue, nullptr);
     state.setProperty(StateIDs::version, StateIDs::versionValue, nullptr);
 
+    stateSnapshot = std::make_unique<QVStateSnapshot>(*parameters);
     presetManager = std::make_unique<QVPresetManager>(*parameters, presetPath, location);
 
     auto& factory = presetManager->factory;
@@ -286,11 +287,16 @@ void QVProcessor::writeStateChunk(juce::ValueTree state, juce::MemoryBlock& dest
         copyXmlToBinary(*xml, destData);
 }
 
+juce::ValueTree QVProcessor::copyStateForHost() const
+{
+    auto state = stateSnapshot->copyState();
+    state.setProperty(StateIDs::presetPath, presetPath.toString(), nullptr);
+    return state;
+}
+
 void QVProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    auto state = parameters->copyState();
-    state.setProperty(StateIDs::presetPath, presetPath.toString(), nullptr);
-    writeStateChunk(state, destData);
+    writeStateChunk(copyStateForHost(), destData);
 }
 
 void QVProcessor::setStateInformation(const void* data, int sizeInBytes)

@@ -2,6 +2,7 @@
 #include <JuceHeader.h>
 #include "QVPresetManager.h"
 #include "QVStateIDs.h"
+#include "QVStateSnapshot.h"
 #include "QVUpdateManager.h"
 
 // The shell's processor base: parameter tree, shell settings, preset and update managers,
@@ -61,7 +62,9 @@ public:
     // ("$FACTORY/" + name + ".preset") or an existing regular ".preset" file.
     static bool isAcceptablePresetPath(const juce::String& path);
 
-    juce::Value presetPath;
+    // The current preset's path. The host state is saved from any thread, so every value that
+    // refers to this one reads and writes it under a lock.
+    juce::Value presetPath{new QVThreadSafeValueSource()};
     juce::Value updateStatus;
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameters;
     juce::ApplicationProperties settings;
@@ -78,7 +81,10 @@ public:
 protected:
     // Restores the parameter tree and preset path; returns whether the chunk was accepted.
     bool restoreState(const void* data, int sizeInBytes);
-    // Writes the chunk of the given state copy (after "presetPath" is set in it).
+    // The parameter tree with the current values and the preset path, as the host state holds
+    // it; any thread, without touching the tree itself.
+    juce::ValueTree copyStateForHost() const;
+    // Writes the chunk of the given state copy.
     void writeStateChunk(juce::ValueTree state, juce::MemoryBlock& destData);
 
 private:
@@ -86,7 +92,8 @@ private:
     template <typename Sample, typename Delay>
     static void processBypass(juce::AudioBuffer<Sample>& buffer, Delay& delay, int preparedChannels);
 
-    int bypassChannels = 0; // channels the bypass lines were prepared with
+    int bypassChannels = 0;                         // channels the bypass lines were prepared with
+    std::unique_ptr<QVStateSnapshot> stateSnapshot; // goes before the parameter tree it listens to
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QVProcessor)
 };

@@ -1,6 +1,8 @@
 #include "ProcessorFixture.h"
 #include "ParamIDs.h"
 
+#include <thread>
+
 using namespace testing_support;
 
 namespace
@@ -216,4 +218,40 @@ TEST(StateChunk, OnlySafePresetPathsAreRestored)
         EXPECT_EQ(processor.presetPath.toString(), c.kept ? c.path : juce::String()) << c.path;
     }
     folder.deleteRecursively();
+}
+
+// Hosts also save from other threads (autosave workers): such a save reads the parameters and the
+// preset path as they are and leaves the parameter tree, whose listeners belong to the message
+// thread, alone.
+TEST(StateChunk, SavingOnAnotherThreadLeavesTheParameterTreeAlone)
+{
+    struct ListenerCalls : juce::ValueTree::Listener
+    {
+        std::atomic<int> offMessageThread{0};
+        void valueTreePropertyChanged(juce::ValueTree&, const juce::Identifier&) override
+        {
+            if (!juce::MessageManager::existsAndIsCurrentThread())
+                ++offMessageThread;
+        }
+    };
+
+    PluginProcessor processor;
+    ListenerCalls calls;
+    processor.parameters->state.addListener(&calls);
+    makeDistinct(processor); // the new values are not in the tree yet
+    processor.presetPath = "$FACTORY/Default.preset";
+
+    juce::MemoryBlock fromWorker;
+    std::thread worker([&] { processor.getStateInformation(fromWorker); });
+    worker.join();
+    processor.parameters->state.removeListener(&calls);
+    EXPECT_EQ(calls.offMessageThread.load(), 0);
+    EXPECT_EQ(fromWorker, saveState(processor));
+
+    PluginProcessor restored;
+    restored.setStateInformation(fromWorker.getData(), (int)fromWorker.getSize());
+    for (const auto* id : ParamIDs::all)
+        EXPECT_EQ(plain(restored, id), plain(processor, id)) << id;
+    EXPECT_EQ(restored.parameters->state.getProperty(StateIDs::presetName).toString(), "Mine");
+    EXPECT_EQ(restored.presetPath.toString(), "$FACTORY/Default.preset");
 }

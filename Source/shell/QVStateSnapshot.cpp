@@ -1,0 +1,74 @@
+#include "QVStateSnapshot.h"
+#include "QVStateIDs.h"
+
+QVStateSnapshot::QVStateSnapshot(juce::AudioProcessorValueTreeState& p)
+    : parameters(p), paramTag(StateIDs::paramTag), paramId(StateIDs::paramId),
+      paramValue(StateIDs::paramValue)
+{
+    refresh();
+    parameters.state.addListener(this);
+}
+
+QVStateSnapshot::~QVStateSnapshot()
+{
+    parameters.state.removeListener(this);
+}
+
+void QVStateSnapshot::refresh()
+{
+    auto copy = parameters.state.createCopy();
+    const std::lock_guard<std::mutex> guard(lock);
+    snapshot = std::move(copy);
+}
+
+void QVStateSnapshot::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property)
+{
+    // A parameter's value is read from the parameter when a copy is taken; the parameter tree's
+    // timer writes such values many times a second.
+    if (property == paramValue && tree.hasType(paramTag))
+        return;
+    refresh();
+}
+
+juce::ValueTree QVStateSnapshot::copyState() const
+{
+    juce::ValueTree state;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        state = snapshot.createCopy();
+    }
+
+    // As the parameter tree's own flush does: a value is written only where the stored one
+    // differs from the parameter's, so a restored text such as "0.17" stays as it was.
+    for (auto child : state)
+    {
+        if (!child.hasType(paramTag))
+            continue;
+        const auto* current = parameters.getRawParameterValue(child.getProperty(paramId).toString());
+        if (current == nullptr)
+            continue;
+        const float value = current->load(std::memory_order_relaxed);
+        const auto* stored = child.getPropertyPointer(paramValue);
+        if (stored == nullptr || (float)*stored != value)
+            child.setProperty(paramValue, value, nullptr);
+    }
+    return state;
+}
+
+//==============================================================================
+juce::var QVThreadSafeValueSource::getValue() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return value;
+}
+
+void QVThreadSafeValueSource::setValue(const juce::var& newValue)
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (newValue.equalsWithSameType(value))
+            return;
+        value = newValue;
+    }
+    sendChangeMessage(false);
+}
