@@ -42,6 +42,11 @@ void PresetLabel::resized()
 
 void PresetLabel::valueTreePropertyChanged(juce::ValueTree&, const juce::Identifier&)
 {
+    triggerAsyncUpdate();
+}
+
+void PresetLabel::handleAsyncUpdate()
+{
     updatePresetLabel();
 }
 

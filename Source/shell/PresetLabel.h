@@ -7,7 +7,11 @@
 // front while the parameters differ from the preset), opens the preset menu on a click and steps
 // through the presets for the arrows. It works on a manager of its own, a copy of the
 // processor's, whose path and name follow the same values.
-class PresetLabel : public QVScrollableLabel, private juce::ValueTree::Listener
+//
+// The parameter tree tells the label of every value the tree's timer writes into it; the label
+// then only asks for an update, and updates once on the message thread for however many changes
+// came in between.
+class PresetLabel : public QVScrollableLabel, private juce::ValueTree::Listener, private juce::AsyncUpdater
 {
 public:
     explicit PresetLabel(const QVPresetManager& processorManager);
@@ -73,6 +77,7 @@ public:
 
 private:
     void valueTreePropertyChanged(juce::ValueTree&, const juce::Identifier&) override;
+    void handleAsyncUpdate() override;
     // Replaces the chooser with a new one in the given mode and launches it; the choice (empty
     // when cancelled) goes to the handler while the label exists.
     void launchChooser(std::unique_ptr<juce::FileChooser>& chooser, const juce::String& title, int mode,

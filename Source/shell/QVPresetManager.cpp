@@ -69,6 +69,15 @@ float plainValueOf(const juce::ValueTree& child, juce::AudioProcessorValueTreeSt
         return parameter->convertFrom0to1(parameter->getDefaultValue());
     return 0.0f;
 }
+
+// The current plain value of the parameter a PARAM child stands for; the child's own value when
+// no parameter has its ID.
+float currentValueOf(const juce::ValueTree& child, juce::AudioProcessorValueTreeState& parameters)
+{
+    if (const auto* value = parameters.getRawParameterValue(child.getProperty(StateIDs::paramId).toString()))
+        return value->load();
+    return plainValueOf(child, parameters);
+}
 } // namespace
 
 //==============================================================================
@@ -402,14 +411,17 @@ bool QVPresetManager::isCurrentPresetModified() const
     if (!reference.isValid())
         return true;
 
-    const auto state = parameters.copyState();
+    // The parameters' own values, not the tree's: the tree lags behind them until its timer
+    // writes them, and writing them here would call the tree's listeners (among them the preset
+    // label that asked) again from inside this comparison.
+    const auto& state = parameters.state;
     const auto thousandths = [](float v) { return juce::roundToInt((double)v * 1000.0); };
     for (int i = 0; i < reference.getNumChildren(); ++i)
     {
         const auto current = state.getChild(i);
         if (current.getProperty(StateIDs::paramId).toString() == bypassId)
             continue;
-        if (thousandths(plainValueOf(current, parameters)) !=
+        if (thousandths(currentValueOf(current, parameters)) !=
             thousandths(plainValueOf(reference.getChild(i), parameters)))
             return true;
     }

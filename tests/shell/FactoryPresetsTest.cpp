@@ -189,6 +189,31 @@ TEST(FactoryPresets, LoadingSetsEveryStatedValue)
     }
 }
 
+// The comparison with the preset reads the parameters themselves: the tree holds their values only
+// once its timer has written them, and writing them from inside the comparison would call the
+// tree's listeners (the preset label among them) again from there.
+TEST(FactoryPresets, ModifiedCheckReadsTheParametersAndWritesNothingIntoTheTree)
+{
+    struct ListenerCalls : juce::ValueTree::Listener
+    {
+        int count = 0;
+        void valueTreePropertyChanged(juce::ValueTree&, const juce::Identifier&) override { ++count; }
+    };
+
+    PresetFixture f;
+    ASSERT_TRUE(f.manager->loadFactoryPreset(0)); // "Default", CHEW 65
+    f.processor.parameters->copyState();          // everything written into the tree
+    ListenerCalls calls;
+    f.processor.parameters->state.addListener(&calls);
+
+    f.set(ParamIDs::chew, 90.0f);
+    EXPECT_TRUE(f.manager->isCurrentPresetModified());
+    f.set(ParamIDs::chew, 65.0f);
+    EXPECT_FALSE(f.manager->isCurrentPresetModified());
+    EXPECT_EQ(calls.count, 0);
+    f.processor.parameters->state.removeListener(&calls);
+}
+
 TEST(FactoryPresets, TellingPresetsHoldTheirValues)
 {
     const struct

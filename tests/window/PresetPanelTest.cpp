@@ -115,6 +115,30 @@ TEST(PresetLabel, ShowsNoPresetThenTheNameAndMarksChangesWithAStar)
     EXPECT_EQ(f.label.getText(), "Default");
 }
 
+// The tree tells the label of each value its timer writes; the label updates once, on the message
+// thread, for all the changes that came in since.
+TEST(PresetLabel, UpdatesOnceOnTheMessageThreadForManyChanges)
+{
+    PanelFixture f;
+    f.label.handleMenuResult(1); // factory "Default"
+    pump();
+    int updates = 0;
+    const auto panelUpdate = f.label.onPresetUpdated;
+    f.label.onPresetUpdated = [&]
+    {
+        ++updates;
+        panelUpdate();
+    };
+
+    for (const auto* id : {"CHEW", "DEPTH", "DRIVE", "HP", "LP", "MIX", "INPUT", "OUTPUT"})
+        f.set(id, 12.0f);
+    f.processor->parameters->copyState(); // writes all eight values into the tree
+    EXPECT_EQ(updates, 0) << "nothing is done inside the tree's notification";
+    pump();
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(f.label.getText(), "*Default");
+}
+
 TEST(PresetLabel, AValueMissingFromThePresetCountsAsItsDefault)
 {
     PanelFixture f;
