@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchIsolation.h"
 #include "PluginProcessor.h"
 
 #include <fstream>
@@ -21,10 +20,9 @@ struct EditorBench
 {
     EditorBench()
     {
-        isolateBenchmarkProcess();
         juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         processor = std::make_unique<PluginProcessor>();
-        // The shell folder was fixed before HOME changed: the window must not store its size there.
+        // The timed openings write no settings file.
         auto options = processor->settings.getStorageParameters();
         options.doNotSave = true;
         processor->settings.setStorageParameters(options);

@@ -83,13 +83,6 @@ BENCHMARK(BM_TapeEngineAllStages)->Unit(benchmark::kMillisecond);
 /** The whole plug-in through its processor at the default settings. */
 void BM_WholePlugin(benchmark::State& state)
 {
-    // Keep the run away from the user's folder and the network.
-    const auto home =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("skrimble-bench-home");
-    home.createDirectory();
-    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv("SKRIMBLE_UPDATE_URL", "off", 1);
-
     juce::ScopedJuceInitialiser_GUI juce;
     PluginProcessor plugin;
     plugin.setRateAndBufferSizeDetails(benchRate, benchBlock);

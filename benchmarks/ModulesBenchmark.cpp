@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchIsolation.h"
 #include "PluginProcessor.h"
 
 #include <cstdlib>
@@ -15,14 +14,11 @@ namespace
 constexpr double benchRate = 48000.0;
 constexpr int benchBlock = 512;
 
-// One processor for all runs, prepared as a host would, with the parameter defaults. It gets
-// its own HOME and no update check, so that it touches no user files and no network.
+// One processor for all runs, prepared as a host would, with the parameter defaults.
 struct BenchChain
 {
     BenchChain()
     {
-        isolateBenchmarkProcess();
-
         juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         processor = std::make_unique<PluginProcessor>();
         processor->prepareToPlay(benchRate, benchBlock);

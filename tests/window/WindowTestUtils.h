@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 #include "QVAudioProcessorEditor.h"
 #include "QVBrowser.h"
+#include "TestHome.h"
 
 namespace windowtest
 {
@@ -54,15 +55,15 @@ struct WindowFixture
         clearShellFolder();
     }
 
-    // The shell folder follows HOME, which the test runner points at the program's own folder;
-    // a run with the real HOME must never remove the user's settings and presets.
+    // The shell folder follows HOME, which the shared test code points at the program's own
+    // folder; a shell folder elsewhere (the user's settings and presets) is never removed.
     static void clearShellFolder()
     {
-        if (QVProcessor::location.getFullPathName().contains("/test-home/"))
+        if (QVProcessor::location.isAChildOf(juce::File(testHomeFolder())))
             QVProcessor::location.deleteRecursively();
         else
-            ADD_FAILURE() << "run the window tests through ctest: the shell folder "
-                          << QVProcessor::location.getFullPathName() << " is not a test folder";
+            ADD_FAILURE() << "the shell folder " << QVProcessor::location.getFullPathName()
+                          << " is not in the test home " << testHomeFolder();
     }
 
     // The window as the host gets it.
