@@ -3,10 +3,11 @@
 #include <cstddef>
 #include <cstdlib>
 
-// With AddressSanitizer the sanitizer's allocator serves every allocation and reports each one
-// to an allocation hook. Otherwise this program replaces the C allocation functions with ones
-// that count and then call the C library's own (operator new in the C++ library allocates
-// through them).
+// With AddressSanitizer or ThreadSanitizer the sanitizer's allocator serves every allocation and
+// reports each one to an allocation hook (ThreadSanitizer calls the C allocation functions during
+// its own start-up, before a replacement of them could work; GCC 12's leaves aligned_alloc out).
+// Otherwise this program replaces the C allocation functions with ones that count and then call
+// the C library's own (operator new in the C++ library allocates through them).
 
 namespace
 {
@@ -36,7 +37,7 @@ int ScopedAllocationCounter::getCount() const
     return allocationCount;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 
 // Declared by the sanitizer runtime (GCC ships no header for it).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocation)(const volatile void*,

@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <iostream>
 #include <new>
+#include <string>
 #include <thread>
 
 namespace
@@ -57,6 +59,14 @@ TEST(AllocationCounter, SeesEveryKindOfAllocationOnThisThreadOnly)
     };
     for (const auto& c : cases)
     {
+#if defined(__SANITIZE_THREAD__)
+        if (std::string(c.label) == "aligned_alloc")
+        {
+            std::cout << "aligned_alloc not checked: GCC 12's ThreadSanitizer serves it without calling "
+                         "the allocation hook\n";
+            continue;
+        }
+#endif
         ScopedAllocationCounter counter;
         c.allocate();
         EXPECT_GT(counter.getCount(), 0) << c.label;
