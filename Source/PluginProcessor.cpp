@@ -190,13 +190,14 @@ void PluginProcessor::setParams()
 
 void PluginProcessor::applyTapeEngineParameters(const TapeEngineWrites& writes) noexcept
 {
-    // The engine has no host: the notification reaches only its own listeners, so an unchanged
-    // value is not sent again.
+    // The engine's stages read these parameters' own values (FloatParameter::getCurrentValue), so
+    // they are set without a notification, which would take the listener locks on the audio
+    // thread. Nothing else needs it: the engine has no host and saves no state, and its
+    // mix-group link stays off in the plug-in.
     const auto& engineParameters = graph.tapeModel.getParameters();
     for (const auto& write : writes.writes)
-        if (auto* parameter = engineParameters[write.index];
-            parameter != nullptr && parameter->getValue() != write.value)
-            parameter->setValueNotifyingHost(write.value);
+        if (auto* parameter = engineParameters[write.index])
+            parameter->setValue(write.value);
 }
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -1,12 +1,17 @@
 #include "AllocationCounter.h"
+#include "LockCounter.h"
 #include "ProcessorFixture.h"
+
+#include <functional>
+#include <vector>
 
 using namespace testing_support;
 
-// The whole processBlock allocates nothing, whatever the host does between blocks: parameter
-// changes of every kind and to every end of their ranges, a transport start, bypass on and off,
-// on every accepted layout (mono input included), with blocks shorter and longer than prepared.
-TEST(ProcessorAllocation, ProcessBlockAllocatesNothing)
+// The whole processBlock allocates nothing and takes no lock, whatever the host does between
+// blocks: parameter changes of every kind and to every end of their ranges, factory presets
+// loaded on the message thread, a transport start, bypass on and off, on every accepted layout
+// (mono input included), with blocks shorter and longer than prepared.
+TEST(ProcessorAllocation, ProcessBlockAllocatesNothingAndTakesNoLock)
 {
     constexpr int prepared = 256;
     const struct
@@ -30,35 +35,53 @@ TEST(ProcessorAllocation, ProcessBlockAllocatesNothing)
         for (const int length : {prepared, 100, 1, 3 * prepared - 1})
             blocks.emplace_back(audio.getArrayOfWritePointers(), layout.outs, 0, length);
 
-        const auto expectNoAllocation = [&](const juce::String& after, bool bypassed = false)
+        // What happens between blocks, and whether the blocks after it are bypassed.
+        struct Step
         {
-            for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-                for (int i = 0; i < audio.getNumSamples(); ++i)
-                    audio.setSample(ch, i, 0.5f * (random.nextFloat() - 0.5f));
-            ScopedAllocationCounter counter;
-            for (auto& block : blocks)
-                if (bypassed)
-                    processor.processBlockBypassed(block, midi);
-                else
-                    processor.processBlock(block, midi);
-            EXPECT_EQ(counter.getCount(), 0) << "after " << after;
+            juce::String what;
+            std::function<void()> change;
+            bool bypassed = false;
         };
-
-        expectNoAllocation("preparation");
+        std::vector<Step> steps{{"preparation", [] {}}};
         for (auto* parameter : processor.getParameters())
         {
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
             ASSERT_NE(ranged, nullptr);
             for (const float value : {1.0f, 0.0f, 0.5f, ranged->getDefaultValue()})
-            {
-                parameter->setValueNotifyingHost(value);
-                expectNoAllocation(ranged->getParameterID() + " = " + parameter->getCurrentValueAsText());
-            }
+                steps.push_back({ranged->getParameterID() + " = " + ranged->getText(value, 32),
+                                 [parameter, value] { parameter->setValueNotifyingHost(value); }});
         }
+        const auto& presetNames = processor.presetManager->factory.names;
+        ASSERT_GE(presetNames.size(), 4);
+        for (const int index :
+             {0, presetNames.size() / 3, 2 * presetNames.size() / 3, presetNames.size() - 1})
+            steps.push_back({"factory preset " + presetNames[index], [&processor, index]
+                             { EXPECT_TRUE(processor.presetManager->loadFactoryPreset(index)); }});
+        steps.push_back({"transport start", [&playHead] { playHead.playing = true; }});
+        steps.push_back({"bypass on", [] {}, true});
+        steps.push_back({"bypass off", [] {}});
 
-        playHead.playing = true;
-        expectNoAllocation("transport start");
-        expectNoAllocation("bypass on", true);
-        expectNoAllocation("bypass off");
+        for (const auto& step : steps)
+        {
+            step.change();
+            for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+                for (int i = 0; i < audio.getNumSamples(); ++i)
+                    audio.setSample(ch, i, 0.5f * (random.nextFloat() - 0.5f));
+
+            int allocations = 0, locks = 0;
+            {
+                ScopedAllocationCounter allocationCounter;
+                ScopedLockCounter lockCounter;
+                for (auto& block : blocks)
+                    if (step.bypassed)
+                        processor.processBlockBypassed(block, midi);
+                    else
+                        processor.processBlock(block, midi);
+                allocations = allocationCounter.getCount();
+                locks = lockCounter.getCount();
+            }
+            EXPECT_EQ(allocations, 0) << "after " << step.what;
+            EXPECT_EQ(locks, 0) << "after " << step.what;
+        }
     }
 }
