@@ -2,8 +2,9 @@
 // the callback lock, an automation thread moves parameters with gestures, the message thread opens
 // and closes the window, loads presets and saves and restores the state, and a worker saves the
 // state as hosts do for autosave. The run fails on a crash, a hang, a message thread that calls
-// itself again and again, audio that is not finite, or an audio thread that allocates.
+// itself again and again, audio that is not finite, or an audio thread that allocates or locks.
 #include "AllocationCounter.h"
+#include "LockCounter.h"
 #include "../processor/ProcessorFixture.h"
 
 #include <atomic>
@@ -141,6 +142,7 @@ TEST(HostThreads, AudioAutomationMessageAndWorkerThreadsRunTogether)
     std::atomic<bool> stop{false};
     std::atomic<bool> nonFinite{false};
     std::atomic<int> audioAllocations{0};
+    std::atomic<int> audioLocks{0};
 
     std::thread audio(
         [&]
@@ -156,8 +158,10 @@ TEST(HostThreads, AudioAutomationMessageAndWorkerThreadsRunTogether)
                 {
                     const juce::ScopedLock callbackLock(processor.getCallbackLock());
                     ScopedAllocationCounter allocations;
+                    ScopedLockCounter locks;
                     processor.processBlock(buffer, midi);
                     audioAllocations += allocations.getCount();
+                    audioLocks += locks.getCount();
                 }
                 if (!allFinite(buffer))
                     nonFinite = true;
@@ -260,6 +264,7 @@ TEST(HostThreads, AudioAutomationMessageAndWorkerThreadsRunTogether)
     EXPECT_FALSE(nonFinite) << "the audio thread produced samples that are not finite";
     EXPECT_FALSE(unreadableState) << "a state saved by the worker could not be read back";
     EXPECT_EQ(audioAllocations.load(), 0) << "the audio thread allocated";
+    EXPECT_EQ(audioLocks.load(), 0) << "the audio thread took a lock";
     EXPECT_GT(audioProgress.steps.load(), 0);
     EXPECT_GT(automationProgress.steps.load(), 0);
     EXPECT_GT(workerProgress.steps.load(), 0);
