@@ -32,6 +32,8 @@ mkdir -p "$log_dir"
 # decides from the logs. Options given by the caller come first; these override them.
 export TSAN_OPTIONS="${TSAN_OPTIONS:-} halt_on_error=0 second_deadlock_stack=1 exitcode=0 \
 log_path=$log_dir/tsan suppressions=$suppressions print_suppressions=0"
+# The host-threads test runs its four threads for 20 seconds here (a few in the other builds).
+export SKRIMBLE_HOST_THREADS_SECONDS="${SKRIMBLE_HOST_THREADS_SECONDS:-20}"
 tests_status=0
 (cd "$build_dir" && ctest --output-on-failure --timeout 1800 -j "$SKRIMBLE_JOBS") || tests_status=$?
 
