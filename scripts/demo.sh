@@ -17,5 +17,10 @@ preset_args=()
 if [ "$#" -gt 0 ]; then
   preset_args=(--preset "$1")
 fi
-build/bin/skrimble-host render out/demo-dry.wav out/demo-skrimble.wav "${preset_args[@]}"
+# The plug-in keeps its settings and presets below the home folder: the demo gives it one of its
+# own inside the build folder, so that it leaves the user's files alone.
+demo_home="$PWD/build/demo-home"
+mkdir -p "$demo_home"
+HOME="$demo_home" XDG_CONFIG_HOME="$demo_home/.config" \
+  build/bin/skrimble-host render out/demo-dry.wav out/demo-skrimble.wav "${preset_args[@]}"
 echo "Rendered out/demo-skrimble.wav (dry clip: out/demo-dry.wav)"
