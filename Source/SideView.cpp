@@ -54,11 +54,7 @@ SideView::SideView(PluginProcessor& p)
       stereo(*p.parameters, p)
 {
     for (int slot = 0; slot < valueLabelCount; ++slot)
-    {
-        auto* parameter = p.parameters->getParameter(labelFormats[slot].parameterId);
-        parameters[(size_t)slot] = parameter;
-        parameterIndices[(size_t)slot] = parameter != nullptr ? parameter->getParameterIndex() : -1;
-    }
+        parameters[(size_t)slot] = p.parameters->getParameter(labelFormats[slot].parameterId);
 
     for (auto* parameter : parameters)
         if (parameter != nullptr)
@@ -139,7 +135,8 @@ juce::String SideView::formatValue(int slot, float value)
 int SideView::slotOf(int parameterIndex) const noexcept
 {
     for (int slot = 0; slot < valueLabelCount; ++slot)
-        if (parameterIndices[(size_t)slot] == parameterIndex)
+        if (const auto* parameter = parameters[(size_t)slot];
+            parameter != nullptr && parameter->getParameterIndex() == parameterIndex)
             return slot;
     return -1;
 }

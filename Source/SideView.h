@@ -76,7 +76,6 @@ private:
     labelLookAndFeel labelLook;
 
     std::array<juce::RangedAudioParameter*, valueLabelCount> parameters{};
-    std::array<int, valueLabelCount> parameterIndices{};
     std::array<std::atomic<int>, valueLabelCount> pending{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SideView)
