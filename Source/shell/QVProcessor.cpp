@@ -1,4 +1,5 @@
 #include "QVProcessor.h"
+#include "QVSafeReading.h"
 
 namespace
 {
@@ -11,7 +12,6 @@ juce::File shellFolder()
     return folder.getChildFile("Quorvane").getChildFile("Skrimble");
 }
 
-constexpr juce::uint32 stateChunkMagic = 0x21324356; // "VC2!"
 } // namespace
 
 const juce::File QVProcessor::location = shellFolder();
@@ -218,7 +218,7 @@ juce::ValueTree QVProcessor::parseStateChunk(const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 8)
         return {};
     const auto* bytes = static_cast<const char*>(data);
-    if (juce::ByteOrder::littleEndianInt(bytes) != stateChunkMagic)
+    if (juce::ByteOrder::littleEndianInt(bytes) != QVSafeReading::binaryXmlMagic)
         return {};
     const auto length = (juce::uint32)juce::ByteOrder::littleEndianInt(bytes + 4);
     if (length == 0)
@@ -227,7 +227,10 @@ juce::ValueTree QVProcessor::parseStateChunk(const void* data, int sizeInBytes)
     // A zero byte ends the text early.
     const auto* text = bytes + 8;
     const auto textLength = (size_t)(std::find(text, text + available, '\0') - text);
-    auto xml = juce::parseXML(juce::String::fromUTF8(text, (int)textLength));
+    // The chunk comes from a project file someone else may have written: text that nests deeper
+    // than a state does never reaches the framework's recursive reader.
+    auto xml =
+        QVSafeReading::parseXml(juce::String::fromUTF8(text, (int)textLength), QVSafeReading::maxXmlDepth);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(StateIDs::treeType))
         return {};
     return juce::ValueTree::fromXml(*xml);

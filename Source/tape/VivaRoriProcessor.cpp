@@ -1,5 +1,6 @@
 #include "VivaRoriProcessor.h"
 #include "velldsp_dsp_utils/GainRamps.h"
+#include "QVSafeReading.h"
 
 #include <cmath>
 
@@ -377,9 +378,18 @@ void VivaroriModelAudioProcessor::setStateInformation(const void* data, int size
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    // A state may come from anywhere, and the framework's readers recurse once per level of
+    // nesting: XML or a binary tree that nests deeper than a state does is refused before they see
+    // it, and the state stays as it is.
+    const auto text = QVSafeReading::binaryXmlText(data, sizeInBytes);
+    if (text.isNotEmpty() && !QVSafeReading::isShallowXml(text, QVSafeReading::maxXmlDepth))
+        return;
+
+    const auto xml = text.isEmpty() ? nullptr : juce::parseXML(text);
     if (xml == nullptr)
     {
+        if (!QVSafeReading::isReadableValueTreeData(data, (size_t)sizeInBytes, QVSafeReading::maxXmlDepth))
+            return;
         const auto tree = juce::ValueTree::readFromData(data, (size_t)sizeInBytes);
         if (tree.isValid())
             vts.replaceState(tree);

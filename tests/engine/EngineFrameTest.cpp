@@ -285,3 +285,86 @@ TEST(EngineFrame, StateRestore)
     engine.setStateInformation(nullptr, 0);
     EXPECT_FLOAT_EQ(engine.getVTS().getRawParameterValue(TapeParamIDs::drive)->load(), 0.5f);
 }
+
+// The engine's state reader takes XML and binary trees; the framework reads both recursively, so
+// what nests deeper than a state, or sizes more than its bytes hold, is refused before it is read.
+TEST(EngineFrame, HostileStatesLeaveTheStateAsItIs)
+{
+    const auto binaryXml = [](const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt(0x21324356);
+        out.writeInt((int)text.getNumBytesAsUTF8());
+        out << text;
+        out.writeByte(0);
+        return out.getMemoryBlock();
+    };
+    const auto nestedTrees = [](int depth)
+    {
+        juce::MemoryOutputStream out;
+        for (int level = 0; level < depth; ++level)
+        {
+            out.writeString("a");
+            out.writeCompressedInt(0);                         // properties
+            out.writeCompressedInt(level + 1 < depth ? 1 : 0); // children
+        }
+        return out.getMemoryBlock();
+    };
+    const auto nestedArrays = [](int depth)
+    {
+        juce::MemoryOutputStream out;
+        out.writeString("Parameters");
+        out.writeCompressedInt(1);
+        out.writeString("p");
+        for (int level = 0; level < depth; ++level)
+        {
+            out.writeCompressedInt(2);
+            out.writeByte(7); // array
+            out.writeCompressedInt(level + 1 < depth ? 1 : 0);
+        }
+        out.writeCompressedInt(0);
+        return out.getMemoryBlock();
+    };
+    const auto manyChildren = []
+    {
+        juce::MemoryOutputStream out;
+        out.writeString("Parameters");
+        out.writeCompressedInt(0);
+        out.writeCompressedInt(std::numeric_limits<int>::max());
+        return out.getMemoryBlock();
+    };
+    const auto written = []
+    {
+        juce::ValueTree state("Parameters");
+        state.appendChild(juce::ValueTree("PARAM", {{"id", "drive"}, {"value", 0.9}}), nullptr);
+        juce::MemoryOutputStream out;
+        state.writeToStream(out);
+        return out.getMemoryBlock();
+    };
+    const auto deepXml = "<Parameters>" + juce::String::repeatedString("<a>", 100000) + "</Parameters>";
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        float drive;
+    } cases[] = {
+        {"XML nested 100,000 deep", binaryXml(deepXml), 0.25f},
+        {"XML with a document type declaration",
+         binaryXml(R"(<!DOCTYPE Parameters [<!ENTITY e "0.9">]><Parameters><PARAM id="drive" value="&e;"/>)"
+                   "</Parameters>"),
+         0.25f},
+        {"tree nested 100,000 deep", nestedTrees(100000), 0.25f},
+        {"arrays nested 100,000 deep", nestedArrays(100000), 0.25f},
+        {"a child count beyond its bytes", manyChildren(), 0.25f},
+        {"tree written by the framework", written(), 0.9f},
+    };
+
+    for (const auto& c : cases)
+    {
+        VivaroriModelAudioProcessor engine;
+        setPlain(engine.getVTS(), TapeParamIDs::drive, 0.25f);
+        engine.setStateInformation(c.bytes.getData(), (int)c.bytes.getSize());
+        EXPECT_FLOAT_EQ(engine.getVTS().getRawParameterValue(TapeParamIDs::drive)->load(), c.drive) << c.name;
+    }
+}

@@ -45,6 +45,39 @@ void makeDistinct(PluginProcessor& processor)
     processor.sideOpen = true;
     processor.parameters->state.setProperty(StateIDs::presetName, "Mine", nullptr);
 }
+
+struct RestoreOutcome
+{
+    bool stateChanged;
+    bool pathAndFlagsKept;
+    bool audioFinite;
+    float chew;
+};
+
+// Restores bytes into a processor with distinct values, a preset path and both flags set, then
+// lets it process a block.
+RestoreOutcome restoreIntoDistinctProcessor(const juce::MemoryBlock& bytes)
+{
+    PluginProcessor processor;
+    makeDistinct(processor);
+    processor.presetPath = "$FACTORY/Default.preset";
+    const auto before = stateXml(processor);
+    processor.setStateInformation(bytes.getData(), (int)bytes.getSize());
+
+    RestoreOutcome outcome;
+    outcome.stateChanged = stateXml(processor) != before;
+    outcome.pathAndFlagsKept = processor.presetPath.toString() == "$FACTORY/Default.preset" &&
+                               processor.lidState.load() && processor.sideOpen.load();
+    outcome.chew = plain(processor, "CHEW");
+
+    processor.prepareToPlay(48000.0, 128);
+    juce::AudioBuffer<float> audio(2, 128);
+    audio.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock(audio, midi);
+    outcome.audioFinite = allFinite(audio);
+    return outcome;
+}
 } // namespace
 
 TEST(StateChunk, WrittenChunkHasTheBinaryXmlForm)
@@ -148,22 +181,53 @@ TEST(StateChunk, CorruptChunksChangeNothingAndTheProcessorStaysAlive)
 
     for (const auto& c : cases)
     {
-        PluginProcessor processor;
-        makeDistinct(processor);
-        processor.presetPath = "$FACTORY/Default.preset";
-        const auto before = stateXml(processor);
-        processor.setStateInformation(c.bytes.getData(), (int)c.bytes.getSize());
-        EXPECT_EQ(stateXml(processor), before) << c.name;
-        EXPECT_EQ(processor.presetPath.toString(), "$FACTORY/Default.preset") << c.name;
-        EXPECT_TRUE(processor.lidState.load()) << c.name;
-        EXPECT_TRUE(processor.sideOpen.load()) << c.name;
+        const auto outcome = restoreIntoDistinctProcessor(c.bytes);
+        EXPECT_FALSE(outcome.stateChanged) << c.name;
+        EXPECT_TRUE(outcome.pathAndFlagsKept) << c.name;
+        EXPECT_TRUE(outcome.audioFinite) << c.name;
+    }
+}
 
-        processor.prepareToPlay(48000.0, 128);
-        juce::AudioBuffer<float> audio(2, 128);
-        audio.clear();
-        juce::MidiBuffer midi;
-        processor.processBlock(audio, midi);
-        EXPECT_TRUE(allFinite(audio)) << c.name;
+// Project files can be damaged or written by someone else. The framework's XML reader recurses once
+// per level of nesting, so a chunk that nests deeper than a state ever does is refused before it
+// is parsed; so is one with a document type declaration. A wide chunk is only large.
+TEST(StateChunk, HostileChunksAreRefusedOrRestoredWithoutHarm)
+{
+    const auto repeated = [](const char* s, int times) { return juce::String::repeatedString(s, times); };
+    const auto nested = [&](int depth) { return repeated("<a>", depth) + repeated("</a>", depth); };
+    const juce::String param = R"(<PARAM id="CHEW" value="33"/>)";
+    const auto state = [&](const juce::String& inside)
+    { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters>" + param + inside + "</Parameters>"; };
+
+    const struct
+    {
+        const char* name;
+        juce::String xml;
+        bool restored;
+    } cases[] = {
+        {"nested 1,000 deep", state(nested(1000)), false},
+        {"nested 100,000 deep", state(nested(100000)), false},
+        {"nested 100,000 deep inside a PARAM",
+         state(R"(<PARAM id="MIX" value="1">)" + nested(100000) + "</PARAM>"), false},
+        {"closing tags hidden in a comment before deep nesting",
+         state("<!--" + repeated("</a>", 100000) + "-->" + nested(100000)), false},
+        {"a quote where a value belongs, before deep nesting", state(R"(<b c"><d>)" + nested(100000)), false},
+        {"document type declaration",
+         R"(<?xml version="1.0"?><!DOCTYPE Parameters [<!ENTITY e "33">]>)"
+         R"(<Parameters><PARAM id="CHEW" value="&e;"/></Parameters>)",
+         false},
+        {"300,000 siblings", state(repeated("<a/>", 300000)), true},
+        {"the usual nesting with comments, instructions and references",
+         state(R"(<!-- </PARAM><a> --><PARAM id="MIX" value="&#52;&#x30;&amp;"><?note </a>?></PARAM>)"),
+         true},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto outcome = restoreIntoDistinctProcessor(chunk(c.xml));
+        EXPECT_EQ(outcome.stateChanged, c.restored) << c.name;
+        EXPECT_EQ(outcome.chew, c.restored ? 33.0f : 12.0f) << c.name;
+        EXPECT_TRUE(outcome.audioFinite) << c.name;
     }
 }
 
