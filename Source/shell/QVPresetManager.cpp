@@ -134,8 +134,9 @@ QVPresetManager::Notifier& QVPresetManager::notifier()
 
 //==============================================================================
 QVPresetManager::QVPresetManager(juce::AudioProcessorValueTreeState& p, juce::Value& processorPresetPath,
-                                 juce::File folder)
-    : parameters(p), userFolder(folder.getChildFile("Presets").getChildFile("User")), shellFolder(folder)
+                                 juce::File folder, QVStateSnapshot* snapshot)
+    : parameters(p), userFolder(folder.getChildFile("Presets").getChildFile("User")), shellFolder(folder),
+      stateSnapshot(snapshot)
 {
     if (!userFolder.isDirectory() && !userFolder.createDirectory())
         notifier().inform("Unable to create preset directory",
@@ -152,7 +153,7 @@ QVPresetManager::QVPresetManager(const QVPresetManager& other)
     : juce::ValueTree::Listener(), factory(other.factory), userPresets(other.userPresets),
       userMenu(other.userMenu), parameters(other.parameters), userFolder(other.userFolder),
       shellFolder(other.shellFolder), favourites(other.favourites),
-      favouritesFileCorrupt(other.favouritesFileCorrupt)
+      favouritesFileCorrupt(other.favouritesFileCorrupt), stateSnapshot(other.stateSnapshot)
 {
     parameters.state.addListener(this);
     presetName.referTo(parameters.state.getPropertyAsValue(presetNameProperty, nullptr));
@@ -258,6 +259,7 @@ void QVPresetManager::installState(juce::ValueTree tree)
     // Values that are not finite numbers fall back to their parameter's default.
     QVProcessor::removeNonFiniteValues(tree);
     tree.removeProperty(StateIDs::presetPath, nullptr);
+    const QVStateSnapshot::ScopedReplacement replacing(stateSnapshot);
     parameters.replaceState(tree);
 }
 

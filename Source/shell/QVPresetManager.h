@@ -1,6 +1,7 @@
 #pragma once
 #include <JuceHeader.h>
 #include "QVFactoryPresets.h"
+#include "QVStateSnapshot.h"
 
 // The shell's preset store: the factory presets, the user's preset files below the shell
 // folder ("Presets"/"User"), the favourites, and loading and saving presets into the
@@ -9,8 +10,9 @@
 class QVPresetManager : private juce::ValueTree::Listener
 {
 public:
+    // A snapshot of the parameter tree, when given, is refreshed once per preset load.
     QVPresetManager(juce::AudioProcessorValueTreeState& parameters, juce::Value& processorPresetPath,
-                    juce::File shellFolder);
+                    juce::File shellFolder, QVStateSnapshot* stateSnapshot = nullptr);
     // A second manager on the same parameter tree with copies of the other's lists (the preset
     // label keeps one); its path and name values refer to the same sources.
     QVPresetManager(const QVPresetManager& other);
@@ -109,6 +111,7 @@ private:
     static juce::File fileFromPath(const juce::String& path);
 
     bool favouritesFileCorrupt = false;
+    QVStateSnapshot* const stateSnapshot;
 
     // The last reference preset and what it was read from.
     struct ReferenceCache

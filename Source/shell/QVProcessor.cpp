@@ -79,7 +79,7 @@ void QVProcessor::initialiseProcessor()
     state.setProperty(StateIDs::version, StateIDs::versionValue, nullptr);
 
     stateSnapshot = std::make_unique<QVStateSnapshot>(*parameters);
-    presetManager = std::make_unique<QVPresetManager>(*parameters, presetPath, location);
+    presetManager = std::make_unique<QVPresetManager>(*parameters, presetPath, location, stateSnapshot.get());
 
     auto& factory = presetManager->factory;
     factory.presets = getFactoryPresets();
@@ -279,6 +279,7 @@ bool QVProcessor::restoreState(const void* data, int sizeInBytes)
     presetPath = isAcceptablePresetPath(path) ? path : juce::String();
     tree.removeProperty(StateIDs::presetPath, nullptr);
     removeNonFiniteValues(tree);
+    const QVStateSnapshot::ScopedReplacement replacing(stateSnapshot.get());
     parameters->replaceState(tree);
     return true;
 }

@@ -78,6 +78,9 @@ public:
     static const juce::File location;
     static constexpr int maximumBypassDelay = 96000;
 
+    // The copy of the parameter tree that host saves are made from.
+    const QVStateSnapshot& getStateSnapshot() const noexcept { return *stateSnapshot; }
+
 protected:
     // Restores the parameter tree and preset path; returns whether the chunk was accepted.
     bool restoreState(const void* data, int sizeInBytes);

@@ -17,8 +17,34 @@ QVStateSnapshot::~QVStateSnapshot()
 void QVStateSnapshot::refresh()
 {
     auto copy = parameters.state.createCopy();
-    const std::lock_guard<std::mutex> guard(lock);
-    snapshot = std::move(copy);
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        std::swap(snapshot, copy);
+    }
+    // The previous copy is freed here, outside the lock, so a save never waits for it.
+    ++refreshCount;
+}
+
+void QVStateSnapshot::refreshOrDefer()
+{
+    if (replacementsInProgress > 0)
+        stale = true;
+    else
+        refresh();
+}
+
+QVStateSnapshot::ScopedReplacement::ScopedReplacement(QVStateSnapshot* s) : snapshot(s)
+{
+    if (snapshot != nullptr)
+        ++snapshot->replacementsInProgress;
+}
+
+QVStateSnapshot::ScopedReplacement::~ScopedReplacement()
+{
+    if (snapshot == nullptr || --snapshot->replacementsInProgress > 0 || !snapshot->stale)
+        return;
+    snapshot->stale = false;
+    snapshot->refresh();
 }
 
 void QVStateSnapshot::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property)
@@ -27,7 +53,7 @@ void QVStateSnapshot::valueTreePropertyChanged(juce::ValueTree& tree, const juce
     // timer writes such values many times a second.
     if (property == paramValue && tree.hasType(paramTag))
         return;
-    refresh();
+    refreshOrDefer();
 }
 
 juce::ValueTree QVStateSnapshot::copyState() const

@@ -319,3 +319,48 @@ TEST(StateChunk, SavingOnAnotherThreadLeavesTheParameterTreeAlone)
     EXPECT_EQ(restored.parameters->state.getProperty(StateIDs::presetName).toString(), "Mine");
     EXPECT_EQ(restored.presetPath.toString(), "$FACTORY/Default.preset");
 }
+
+// Replacing the tree as a whole makes many changes (the parameter tree adds every PARAM the new
+// state lacks, one at a time); the copy that host saves are made from is refreshed once for it.
+TEST(StateChunk, ARestoreOrPresetLoadRefreshesTheSaveCopyOnce)
+{
+    PluginProcessor processor;
+    const struct
+    {
+        const char* name;
+        std::function<void()> replace;
+        const char* presetName;
+    } steps[] = {
+        {"a chunk without PARAM elements",
+         [&]
+         {
+             const auto blob = chunk(R"(<Parameters presetName="Bare"/>)");
+             processor.setStateInformation(blob.getData(), (int)blob.getSize());
+         },
+         "Bare"},
+        {"a chunk with 10,000 unknown elements",
+         [&]
+         {
+             const auto blob = chunk(R"(<Parameters presetName="Wide">)" +
+                                     juce::String::repeatedString("<a/>", 10000) + "</Parameters>");
+             processor.setStateInformation(blob.getData(), (int)blob.getSize());
+         },
+         "Wide"},
+        {"a factory preset", [&] { ASSERT_TRUE(processor.presetManager->loadFactoryPreset(0)); }, "Default"},
+    };
+
+    for (const auto& step : steps)
+    {
+        const int before = processor.getStateSnapshot().getRefreshCount();
+        step.replace();
+        EXPECT_EQ(processor.getStateSnapshot().getRefreshCount() - before, 1) << step.name;
+
+        // The refresh came after the replacement: a save holds the new tree, every PARAM included.
+        const auto saved = saveState(processor);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int)saved.getSize());
+        ASSERT_NE(xml, nullptr) << step.name;
+        EXPECT_EQ(xml->getStringAttribute(StateIDs::presetName), step.presetName) << step.name;
+        for (const auto* id : ParamIDs::all)
+            EXPECT_NE(xml->getChildByAttribute(StateIDs::paramId, id), nullptr) << step.name << " " << id;
+    }
+}
