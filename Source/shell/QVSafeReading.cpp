@@ -185,9 +185,16 @@ int xmlNestingDepth(const juce::String& text, int limit)
     // The text is followed as the framework's reader follows it, but without recursion: comments,
     // processing instructions and character data are skipped whole, so that nothing inside them
     // counts as a tag. Whatever this reading cannot follow (a document type declaration, a tag or
-    // reference of another form) is answered as too deep, since the framework's reader may read
-    // it another way.
+    // reference of another form, bytes that are not UTF-8) is answered as too deep, since the
+    // framework's reader may read it another way.
     const int unreadable = limit + 1;
+
+    // Stepping over a character and decoding it agree only on valid UTF-8, and the framework's
+    // reader does both.
+    const auto* raw = text.toRawUTF8();
+    if (!juce::CharPointer_UTF8::isValidString(raw, (int)std::strlen(raw)))
+        return unreadable;
+
     int depth = 0;
     int deepest = 0;
     auto p = text.getCharPointer();

@@ -28,7 +28,8 @@ int jsonNestingDepth(const juce::String& text);
 
 // Deepest element nesting of an XML text, or a value above limit as soon as it is exceeded.
 // Text that this reading cannot follow as the framework's reader would (a document type
-// declaration, a tag or character reference of an unusual form) also gives a value above limit.
+// declaration, a tag or character reference of an unusual form, bytes that are not UTF-8) also
+// gives a value above limit.
 int xmlNestingDepth(const juce::String& text, int limit);
 
 // Parses JSON text that nests at most maxDepth deep; false (result void) for deeper text or

@@ -212,6 +212,10 @@ TEST(StateChunk, HostileChunksAreRefusedOrRestoredWithoutHarm)
         {"closing tags hidden in a comment before deep nesting",
          state("<!--" + repeated("</a>", 100000) + "-->" + nested(100000)), false},
         {"a quote where a value belongs, before deep nesting", state(R"(<b c"><d>)" + nested(100000)), false},
+        {"bytes that are not UTF-8",
+         state(juce::String::fromUTF8("<PARAM id=\"MIX\" note=\"\xc3"
+                                      "A\"/>")),
+         false},
         {"document type declaration",
          R"(<?xml version="1.0"?><!DOCTYPE Parameters [<!ENTITY e "33">]>)"
          R"(<Parameters><PARAM id="CHEW" value="&e;"/></Parameters>)",
