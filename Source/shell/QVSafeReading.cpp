@@ -278,9 +278,8 @@ bool parseJson(const juce::String& text, int maxDepth, juce::var& result)
 
 bool isShallowXml(const juce::String& text, int maxDepth)
 {
-    // A document type declaration is the only way to reach external files or nested entities.
-    if (text.containsIgnoreCase("<!DOCTYPE") || text.containsIgnoreCase("<!ENTITY"))
-        return false;
+    // The scan also refuses a document type declaration (markup starting "<!" that is neither a
+    // comment nor character data), the only way to reach external files or nested entities.
     return xmlNestingDepth(text, maxDepth) <= maxDepth;
 }
 
