@@ -96,7 +96,7 @@ private:
     static void processBypass(juce::AudioBuffer<Sample>& buffer, Delay& delay, int preparedChannels);
 
     int bypassChannels = 0;                         // channels the bypass lines were prepared with
-    std::unique_ptr<QVStateSnapshot> stateSnapshot; // goes before the parameter tree it listens to
+    std::unique_ptr<QVStateSnapshot> stateSnapshot; // destroyed before the parameter tree it listens to
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QVProcessor)
 };

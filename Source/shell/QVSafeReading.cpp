@@ -79,10 +79,7 @@ bool isXmlNameChar(juce::juce_wchar c)
 
 bool startsWith(TextPointer p, const char* prefix)
 {
-    for (; *prefix != 0; ++prefix, ++p)
-        if (*p != (juce::juce_wchar)(unsigned char)*prefix)
-            return false;
-    return true;
+    return p.compareUpTo(juce::CharPointer_ASCII(prefix), (int)strlen(prefix)) == 0;
 }
 
 // Moves p past the next occurrence of terminator; false when there is none.
@@ -205,20 +202,15 @@ int xmlNestingDepth(const juce::String& text, int limit)
         if (c == 0)
             return deepest;
 
-        if (c == '&')
-        {
-            if (depth == 0)
-                return deepest; // text outside the root: the reader takes no (further) element
-            if (!skipCharacterReference(p))
-                return unreadable;
-            continue;
-        }
-
         if (c != '<')
         {
+            // Text outside the root: the reader takes no (further) element.
             if (depth == 0 && !juce::CharacterFunctions::isWhitespace(c))
                 return deepest;
-            ++p;
+            if (c != '&')
+                ++p;
+            else if (!skipCharacterReference(p))
+                return unreadable;
             continue;
         }
 
