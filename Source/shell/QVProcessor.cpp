@@ -215,22 +215,10 @@ void QVProcessor::processBlockBypassed(juce::AudioBuffer<double>& buffer, juce::
 
 juce::ValueTree QVProcessor::parseStateChunk(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 8)
-        return {};
-    const auto* bytes = static_cast<const char*>(data);
-    if (juce::ByteOrder::littleEndianInt(bytes) != QVSafeReading::binaryXmlMagic)
-        return {};
-    const auto length = (juce::uint32)juce::ByteOrder::littleEndianInt(bytes + 4);
-    if (length == 0)
-        return {};
-    const auto available = (size_t)juce::jmin((juce::int64)length, (juce::int64)sizeInBytes - 8);
-    // A zero byte ends the text early.
-    const auto* text = bytes + 8;
-    const auto textLength = (size_t)(std::find(text, text + available, '\0') - text);
-    // The chunk comes from a project file someone else may have written: text that nests deeper
-    // than a state does never reaches the framework's recursive reader.
-    auto xml =
-        QVSafeReading::parseXml(juce::String::fromUTF8(text, (int)textLength), QVSafeReading::maxXmlDepth);
+    // The chunk comes from a project file someone else may have written: only text in the form a
+    // state is written in reaches the framework's XML reader.
+    const auto xml =
+        QVSafeReading::parseXml(QVSafeReading::binaryXmlText(data, sizeInBytes), QVSafeReading::maxXmlDepth);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(StateIDs::treeType))
         return {};
     return juce::ValueTree::fromXml(*xml);

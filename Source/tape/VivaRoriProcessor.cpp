@@ -378,23 +378,21 @@ void VivaroriModelAudioProcessor::setStateInformation(const void* data, int size
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    // A state may come from anywhere, and the framework's readers recurse once per level of
-    // nesting: XML or a binary tree that nests deeper than a state does is refused before they see
-    // it, and the state stays as it is.
+    // A state may come from anywhere: the framework's readers see only XML text or a binary tree in
+    // the form their writers give, nesting no deeper than a state does; anything else leaves the
+    // state as it is.
     const auto text = QVSafeReading::binaryXmlText(data, sizeInBytes);
-    if (text.isNotEmpty() && !QVSafeReading::isShallowXml(text, QVSafeReading::maxXmlDepth))
-        return;
-
-    const auto xml = text.isEmpty() ? nullptr : juce::parseXML(text);
-    if (xml == nullptr)
+    if (text.isEmpty())
     {
-        if (!QVSafeReading::isReadableValueTreeData(data, (size_t)sizeInBytes, QVSafeReading::maxXmlDepth))
-            return;
-        const auto tree = juce::ValueTree::readFromData(data, (size_t)sizeInBytes);
+        const auto tree = QVSafeReading::readValueTreeData(data, (size_t)sizeInBytes);
         if (tree.isValid())
             vts.replaceState(tree);
         return;
     }
+
+    const auto xml = QVSafeReading::parseXml(text, QVSafeReading::maxXmlDepth);
+    if (xml == nullptr)
+        return;
 
     const auto stateType = vts.state.getType().toString();
     const juce::XmlElement* parametersXml = nullptr;

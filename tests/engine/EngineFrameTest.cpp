@@ -286,8 +286,9 @@ TEST(EngineFrame, StateRestore)
     EXPECT_FLOAT_EQ(engine.getVTS().getRawParameterValue(TapeParamIDs::drive)->load(), 0.5f);
 }
 
-// The engine's state reader takes XML and binary trees; the framework reads both recursively, so
-// what nests deeper than a state, or sizes more than its bytes hold, is refused before it is read.
+// The engine's state reader takes XML and binary trees; the framework reads both recursively and
+// trusts every count, size and string in them, so only what its own writers give, nesting no deeper
+// than a state, is read.
 TEST(EngineFrame, HostileStatesLeaveTheStateAsItIs)
 {
     const auto binaryXml = [](const juce::String& text)
@@ -335,11 +336,39 @@ TEST(EngineFrame, HostileStatesLeaveTheStateAsItIs)
     };
     const auto written = []
     {
-        juce::ValueTree state("Parameters");
+        // Values of every type the framework writes.
+        juce::ValueTree state("Parameters",
+                              {{"int", 3},
+                               {"int64", (juce::int64)1 << 40},
+                               {"bool", true},
+                               {"text", juce::String(juce::CharPointer_UTF8("caf\xc3\xa9"))},
+                               {"binary", juce::var(juce::MemoryBlock("ab", 2))},
+                               {"array", juce::Array<juce::var>{1, "x", juce::Array<juce::var>{}}},
+                               {"void", juce::var()}});
         state.appendChild(juce::ValueTree("PARAM", {{"id", "drive"}, {"value", 0.9}}), nullptr);
         juce::MemoryOutputStream out;
         state.writeToStream(out);
         return out.getMemoryBlock();
+    };
+    // A tree "Parameters" with a void property "q" and a property "p" whose value is written as
+    // given (sizes as compressed integers: a byte count, then the bytes).
+    const auto withValue = [](std::initializer_list<int> valueBytes, const char* name = "p")
+    {
+        juce::MemoryOutputStream out;
+        out.writeString("Parameters");
+        out.writeCompressedInt(2);
+        out.writeString("q");
+        out.writeCompressedInt(0);
+        out.write(name, strlen(name) + 1);
+        for (auto byte : valueBytes)
+            out.writeByte((char)byte);
+        out.writeCompressedInt(0);
+        return out.getMemoryBlock();
+    };
+    const auto withTail = [&](juce::MemoryBlock bytes)
+    {
+        bytes.append("x", 1);
+        return bytes;
     };
     const auto deepXml = "<Parameters>" + juce::String::repeatedString("<a>", 100000) + "</Parameters>";
 
@@ -357,6 +386,16 @@ TEST(EngineFrame, HostileStatesLeaveTheStateAsItIs)
         {"tree nested 100,000 deep", nestedTrees(100000), 0.25f},
         {"arrays nested 100,000 deep", nestedArrays(100000), 0.25f},
         {"a child count beyond its bytes", manyChildren(), 0.25f},
+        {"a property name used twice", withValue({0}, "q"), 0.25f},
+        {"a name that is not UTF-8", withValue({0}, "\xc3"), 0.25f},
+        {"a string without its terminating zero", withValue({1, 3, 5, 'a', 'b'}), 0.25f},
+        {"a string that is not UTF-8", withValue({1, 3, 5, 0xc3, 0}), 0.25f},
+        {"a string with a zero inside", withValue({1, 4, 5, 'a', 0, 0}), 0.25f},
+        {"an integer of two bytes", withValue({1, 3, 1, 1, 2}), 0.25f},
+        {"a value of an unknown type", withValue({1, 1, 42}), 0.25f},
+        {"a size written as negative", withValue({0x81, 1, 1, 2}), 0.25f},
+        {"an array whose items overrun its size", withValue({1, 4, 7, 1, 1, 1, 5, 1, 0, 0, 0, 0}), 0.25f},
+        {"bytes after the tree", withTail(written()), 0.25f},
         {"tree written by the framework", written(), 0.9f},
     };
 

@@ -115,6 +115,16 @@ TEST_F(SettingsFile, ReloadsFireOnlyWhatChangedAndKeepTypes)
         EXPECT_EQ(settings.getSetting("a"), step.a) << step.settingsText;
         EXPECT_EQ(settings.getSetting("b"), step.b) << step.settingsText;
     }
+
+    // The file as the settings are written: UTF-16 with a surrogate pair for a character beyond the
+    // basic plane.
+    const juce::String wide(juce::CharPointer_UTF8("{\"plugin_settings\": {\"c\": \"\xf0\x9f\x8e\xb5\"}}"));
+    std::string bytes = "\xff\xfe";
+    for (const auto* unit = wide.toUTF16().getAddress(); *unit != 0; ++unit)
+        bytes += std::string{(char)(*unit & 0xff), (char)(*unit >> 8)};
+    write(bytes);
+    ASSERT_TRUE(settings.loadSettingsFromFile());
+    EXPECT_EQ(settings.getSetting("c"), "\xf0\x9f\x8e\xb5");
 }
 
 // A file that cannot be taken over is moved aside and replaced by the default file; a folder at
@@ -129,6 +139,8 @@ TEST_F(SettingsFile, BadFilesAreMovedAsideAndFoldersKept)
         {"not an object", "[1, 2]"},
         {"too deep", R"({"plugin_settings":)" + deep + "}"},
         {"too large", huge},
+        {"not UTF-8", "{\"plugin_settings\": \"\xff\"}"},
+        {"UTF-16 with a lone surrogate", std::string("\xff\xfe{\0\"\0\x00\xd8\"\0}\0", 12)},
     };
 
     for (const auto& [what, text] : cases)

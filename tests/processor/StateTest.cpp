@@ -189,8 +189,9 @@ TEST(StateChunk, CorruptChunksChangeNothingAndTheProcessorStaysAlive)
 }
 
 // Project files can be damaged or written by someone else. The framework's XML reader recurses once
-// per level of nesting, so a chunk that nests deeper than a state ever does is refused before it
-// is parsed; so is one with a document type declaration. A wide chunk is only large.
+// per level of nesting, loops or reads past the text on some malformed input and decodes binary
+// attributes of any claimed size, so only text in the form a state is written in reaches it. A wide
+// chunk is only large.
 TEST(StateChunk, HostileChunksAreRefusedOrRestoredWithoutHarm)
 {
     const auto repeated = [](const char* s, int times) { return juce::String::repeatedString(s, times); };
@@ -220,9 +221,26 @@ TEST(StateChunk, HostileChunksAreRefusedOrRestoredWithoutHarm)
          R"(<?xml version="1.0"?><!DOCTYPE Parameters [<!ENTITY e "33">]>)"
          R"(<Parameters><PARAM id="CHEW" value="&e;"/></Parameters>)",
          false},
+        {"an instruction closed at its opening, before deep nesting", "<?>?>" + state(nested(100000)), false},
+        {"a comment closed at its opening, before deep nesting", "<!-->-->" + state(nested(100000)), false},
+        {"an instruction followed by text inside an element", state("<?x?>a"), false},
+        {"a reference cut short at the end", "<?>?><Parameters>&#x", false},
+        {"a binary attribute of a negative size",
+         R"(<Parameters base64:x="-1.abc">)" + param + "</Parameters>", false},
+        {"a binary attribute of 2 GB", R"(<Parameters base64:x="2000000000.abc">)" + param + "</Parameters>",
+         false},
+        {"text before the root", "state" + state({}), false},
+        {"text after the root", state({}) + "<a/>", false},
+        {"a closing tag that does not match", state(R"(<PARAM id="MIX" value="1"></a>)"), false},
+        {"a repeated attribute", state(R"(<PARAM id="MIX" value="1" value="2"/>)"), false},
+        {"references to a surrogate, to no character and beyond Unicode",
+         state(R"(<PARAM id="MIX" value="&#xD800;&#0;&#1114112;"/>)"), false},
         {"300,000 siblings", state(repeated("<a/>", 300000)), true},
-        {"the usual nesting with comments, instructions and references",
-         state(R"(<!-- </PARAM><a> --><PARAM id="MIX" value="&#52;&#x30;&amp;"><?note </a>?></PARAM>)"),
+        {"the usual nesting with comments, references, text and character data",
+         state(R"(<!-- </PARAM><a> --><PARAM id='MIX' value="&#52;&#x30;&amp;&lt;&#xe9;"  >)"
+               "\r\n  text &gt; <![CDATA[ <a> ]]><!-- -->" +
+               juce::String(juce::CharPointer_UTF8("\xc3\xa9")) + "</PARAM >\r\n") +
+             "<!-- end -->\n",
          true},
     };
 

@@ -12,6 +12,10 @@ juce::String repeated(const juce::String& s, int times)
     return juce::String::repeatedString(s, times);
 }
 
+// The framework's XML reader loops for ever on an instruction followed by text inside an element.
+const char* const damagedPresetText =
+    R"(<Parameters presetName="Pi"><PARAM id="CHEW" value="1"/><?x?>a</Parameters>)";
+
 enum class Outcome
 {
     loads,
@@ -68,6 +72,34 @@ TEST(PresetFiles, LoadingGivesTheStateOrARefusalThatChangesNothing)
          Outcome::refused,
          {}},
         {"deep nesting", text("Deep.preset", "<Parameters>" + repeated("<a>", 200000)), Outcome::refused, {}},
+        {"an instruction followed by text inside the root",
+         text("Pi.preset", damagedPresetText),
+         Outcome::refused,
+         {}},
+        {"a binary attribute",
+         text("Binary.preset", R"(<Parameters base64:n="-1.x"><PARAM id="CHEW" value="1"/></Parameters>)"),
+         Outcome::refused,
+         {}},
+        {"bytes that are not UTF-8",
+         [](PresetFixture& f)
+         {
+             const auto file = f.userFolder().getChildFile("Latin.preset");
+             auto bytes = presetText("Cafe", {{"CHEW", "1.0"}}).toStdString();
+             bytes[bytes.find("Cafe") + 3] = '\xe9';
+             file.replaceWithData(bytes.data(), bytes.size());
+             return file;
+         },
+         Outcome::refused,
+         {}},
+        {"UTF-16 with its byte-order mark",
+         [](PresetFixture& f)
+         {
+             const auto file = f.userFolder().getChildFile("Wide.preset");
+             file.replaceWithText(presetText("Wide", {{"CHEW", "12.0"}}), true, true, "\r\n");
+             return file;
+         },
+         Outcome::loads,
+         {{"CHEW", 12.0f}}},
         {"link to a device",
          [](PresetFixture& f)
          {
@@ -133,7 +165,7 @@ TEST(PresetFiles, RefreshListsSortedPresetsAndSubFolders)
     const auto valid = presetText("a", {{"CHEW", "1.0"}});
     f.write("a.preset", valid);
     f.write("B.preset", presetText("B", {{"CHEW", "1.0"}}));
-    const auto bad = f.write("bad.preset", "not xml");
+    const auto bad = f.write("bad.preset", damagedPresetText);
     f.write("c/d.preset", presetText("d", {{"CHEW", "1.0"}}));
     f.write("x.PRESET", valid);
     f.write("y.xml", valid);
@@ -165,7 +197,18 @@ TEST(PresetFiles, RefreshListsSortedPresetsAndSubFolders)
                                           : item.text + "=" + juce::String(item.itemID));
     }
     EXPECT_EQ(items, juce::StringArray({"a=30", "B=31", "bad=32", "c(1)", "empty(0)", "linked(1)"}));
-    EXPECT_EQ(bad.loadFileAsString(), "not xml");
+    EXPECT_EQ(bad.loadFileAsString(), damagedPresetText);
+
+    // A processor starts with the damaged file among the user presets it lists.
+    const auto userFolder = QVProcessor::location.getChildFile("Presets").getChildFile("User");
+    ASSERT_TRUE(userFolder.createDirectory());
+    const auto damaged = userFolder.getChildFile("damaged.preset");
+    ASSERT_TRUE(bad.copyFileTo(damaged));
+    {
+        PluginProcessor processor;
+        EXPECT_TRUE(processor.presetManager->userPresets.contains(damaged));
+    }
+    damaged.deleteFile();
 }
 
 TEST(PresetFiles, RefreshRewritesAPresetWhoseNameDiffersFromItsFile)

@@ -1,6 +1,7 @@
 #include <BinaryData.h>
 #include <ContainerBinaryData.h>
 #include "ShellTestUtils.h"
+#include "QVSafeReading.h"
 
 namespace
 {
@@ -76,6 +77,8 @@ TEST(ResourceTable, TapeStateBlobsUseTheStateChunkLayout)
         ASSERT_NE(data, nullptr) << name;
         EXPECT_EQ(juce::String(data, 4), "VC2!");
         EXPECT_EQ((int)juce::ByteOrder::littleEndianInt(data + 4), size - 9);
+        EXPECT_TRUE(QVSafeReading::isReadableXml(QVSafeReading::binaryXmlText(data, size),
+                                                 QVSafeReading::maxXmlDepth));
         auto xml = juce::AudioProcessor::getXmlFromBinary(data, size);
         ASSERT_NE(xml, nullptr);
         EXPECT_TRUE(xml->hasTagName("VST3PluginState"));

@@ -1,4 +1,5 @@
 #include "GlobalPluginSettings.h"
+#include "QVSafeReading.h"
 
 #include <cmath>
 
@@ -135,13 +136,16 @@ GlobalPluginSettings::LoadResult GlobalPluginSettings::load()
     if (file == juce::File() || !file.existsAsFile())
         return LoadResult::noFile;
 
-    if (file.getSize() > maxFileBytes)
+    // The whole file, as text in the form it is written (UTF-16 with its byte-order mark) or as
+    // UTF-8; anything else counts as not JSON.
+    juce::String text;
+    if (!QVSafeReading::readTextFile(file, maxFileBytes, text))
         return LoadResult::notJson;
 
     json parsed;
     try
     {
-        parsed = parseLimited(file.loadFileAsString().toStdString(), maxNestingDepth);
+        parsed = parseLimited(text.toStdString(), maxNestingDepth);
     }
     catch (...)
     {
