@@ -79,4 +79,13 @@ juce::ValueTree parsePresetText(const juce::String& text);
 
 // A preset file through readTextFile (at most maxPresetBytes) and parsePresetText.
 juce::ValueTree readPresetFile(const juce::File& file);
+
+// Largest settings file that is read at all.
+inline constexpr juce::int64 maxSettingsBytes = 1024 * 1024;
+
+// Whether a juce::PropertiesFile in XML form may be given to the framework to load: a regular file
+// of at most maxSettingsBytes that readTextFile takes, holding XML that isReadableXml accepts whose
+// root "PROPERTIES" has no attributes and holds only "VALUE" elements with a "name" and a "val" and
+// nothing inside. A missing file is readable (it loads as empty).
+bool isReadableSettingsFile(const juce::File& file);
 } // namespace QVSafeReading

@@ -30,6 +30,55 @@ TEST(ShellFolder, StartUpCreatesTheUserFolderAndUsesTheSettingsFile)
     settings->getFile().deleteFile();
 }
 
+// The framework reads the settings file with its XML reader (or as binary or compressed data) when
+// it is first opened; a file in another form than its writer's is kept aside and the settings start
+// empty.
+TEST(ShellFolder, DamagedSettingsFilesAreKeptAsideAndTheSettingsStartEmpty)
+{
+    const auto file = QVProcessor::location.getChildFile("QVSkrimble.settings");
+    const auto aside = file.getSiblingFile("QVSkrimble.settings.bad");
+    const auto written = R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                         "\n\n<PROPERTIES>\n  <VALUE name=\"sizeRatio\" val=\"0.7\"/>\n</PROPERTIES>\n";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        double sizeRatio;
+    } cases[] = {
+        {"as the framework writes it", written, 0.7},
+        {"an instruction followed by text",
+         R"(<PROPERTIES><VALUE name="sizeRatio" val="0.7"/><?x?>a</PROPERTIES>)", 0.4},
+        {"nested 100,000 deep", "<PROPERTIES>" + juce::String::repeatedString("<a>", 100000).toStdString(),
+         0.4},
+        {"a value holding XML", R"(<PROPERTIES><VALUE name="sizeRatio" val="0.7"><a/></VALUE></PROPERTIES>)",
+         0.4},
+        {"binary properties", std::string("PROP\xff\xff\xff\x7f", 8), 0.4},
+        {"bytes that are not UTF-8",
+         R"(<PROPERTIES><VALUE name="sizeRatio" val="0.7)"
+         "\xff"
+         R"("/></PROPERTIES>)",
+         0.4},
+    };
+
+    for (const auto& c : cases)
+    {
+        aside.deleteFile();
+        ASSERT_TRUE(file.replaceWithData(c.bytes.data(), c.bytes.size())) << c.name;
+        {
+            PluginProcessor processor;
+            auto* settings = processor.settings.getCommonSettings(true);
+            ASSERT_NE(settings, nullptr) << c.name;
+            EXPECT_EQ(settings->getDoubleValue("sizeRatio", 0.4), c.sizeRatio) << c.name;
+        }
+        const bool keptAside = c.sizeRatio == 0.4;
+        EXPECT_EQ(aside.existsAsFile(), keptAside) << c.name;
+        if (keptAside)
+            EXPECT_EQ(aside.getSize(), (juce::int64)c.bytes.size()) << c.name;
+    }
+    file.deleteFile();
+    aside.deleteFile();
+}
+
 TEST(ShellFolder, UpdateAddressHonoursTheEnvironment)
 {
     const auto previous = juce::SystemStats::getEnvironmentVariable("SKRIMBLE_UPDATE_URL", "off");
