@@ -6,7 +6,7 @@ PACKAGES=(cmake g++ pkg-config ninja-build ccache
   juce-modules-source juce-tools libasound2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
   zlib1g-dev libflac-dev libvorbis-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
   libcurl4-gnutls-dev libgtest-dev libbenchmark-dev faust libxsimd-dev nlohmann-json3-dev fonts-inter
-  xvfb xauth x11-utils imagemagick lilv-utils python3 clang-format)
+  xvfb xauth x11-utils imagemagick lilv-utils python3 clang-format patch)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -17,9 +17,13 @@ struct Run
 
 inline Run runCommand(const juce::StringArray& command, int timeoutMs)
 {
+    // juce::ChildProcess reports 0 for a child ended by a signal: a shell in between turns a crash
+    // into the exit status 128 + the signal's number.
+    juce::StringArray wrapped{"sh", "-c", "\"$@\"; exit $?", "sh"};
+    wrapped.addArray(command);
     juce::ChildProcess process;
     Run run;
-    if (!process.start(command))
+    if (!process.start(wrapped))
         return run;
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish(timeoutMs);

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include "HostRunner.h"
 
+#include <cstring>
+#include <optional>
+#include <vector>
+
 // Drives the built host tool, once on the linked-in processor and once on each built format.
 namespace
 {
@@ -239,5 +243,196 @@ TEST_F(HostTool, SnapshotsOfTheBuiltFormatsShowTheSameWindowAsTheLinkedInOne)
                     ++differing;
             }
         EXPECT_LT(differing, image.getWidth() * image.getHeight() / 100) << plugin;
+    }
+}
+
+namespace
+{
+// Component states as JUCE's VST3 host saves them: binary XML "VST3PluginState" whose "IComponent"
+// element holds the component's bytes (MemoryBlock::toBase64Encoding).
+juce::MemoryBlock vst3Component(const juce::File& stateFile)
+{
+    juce::MemoryBlock blob, component;
+    stateFile.loadFileAsData(blob);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int)blob.getSize());
+    if (auto* element = xml != nullptr ? xml->getChildByName("IComponent") : nullptr)
+        component.fromBase64Encoding(element->getAllSubText());
+    return component;
+}
+
+void writeVst3WithComponent(const juce::File& from, const juce::File& to, const juce::MemoryBlock& component)
+{
+    juce::MemoryBlock blob;
+    from.loadFileAsData(blob);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int)blob.getSize());
+    auto* element = xml->getChildByName("IComponent");
+    element->deleteAllTextElements();
+    element->addTextElement(component.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary(*xml, out);
+    to.replaceWithData(out.getData(), out.getSize());
+}
+
+// JUCE's VST3 wrapper ends a component state with [int64 0][private tree][int64 private size]
+// ["JUCEPrivateData"] after the plug-in's own state.
+size_t privateSize(const juce::MemoryBlock& component)
+{
+    return (size_t)juce::ByteOrder::littleEndianInt64((const char*)component.getData() + component.getSize() -
+                                                      23);
+}
+
+juce::MemoryBlock privateTree(const juce::MemoryBlock& component)
+{
+    const auto size = privateSize(component);
+    return juce::MemoryBlock((const char*)component.getData() + component.getSize() - 23 - size, size);
+}
+
+// The component state with that trailer made anew: the given private tree, and the given size
+// field or the tree's size.
+juce::MemoryBlock withPrivateTrailer(const juce::MemoryBlock& component, const juce::MemoryBlock& tree,
+                                     std::optional<juce::uint64> sizeField = {})
+{
+    juce::MemoryOutputStream out;
+    out.write(component.getData(), component.getSize() - 31 - privateSize(component));
+    out.writeInt64(0);
+    out.write(tree.getData(), tree.getSize());
+    out.writeInt64((juce::int64)sizeField.value_or(tree.getSize()));
+    out << "JUCEPrivateData";
+    return out.getMemoryBlock();
+}
+
+// A tree with one child per level, as ValueTree::writeToStream lays it out.
+juce::MemoryBlock nestedTree(int depth)
+{
+    juce::MemoryOutputStream out;
+    for (int level = 0; level < depth; ++level)
+    {
+        out.writeString("a");
+        out.writeCompressedInt(0);
+        out.writeCompressedInt(level + 1 < depth ? 1 : 0);
+    }
+    return out.getMemoryBlock();
+}
+
+// The LV2 host's state (Turtle) with the plug-in's state string replaced.
+void writeLv2WithStateString(const juce::File& from, const juce::File& to, const juce::String& value)
+{
+    const auto text = from.loadFileAsString();
+    const juce::String key = ":StateString> \"";
+    const auto start = text.indexOf(key) + key.length();
+    const auto end = text.indexOfChar(start, '"');
+    to.replaceWithText(text.substring(0, start) + value + text.substring(end));
+}
+
+bool sameAudio(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp(a.getReadPointer(ch), b.getReadPointer(ch),
+                        sizeof(float) * (size_t)a.getNumSamples()))
+            return false;
+    return true;
+}
+
+// The host tool's address space in these runs: the LV2 run peaks near 360 MB and the VST3 run
+// below 150 MB, while a state that made the wrapper allocate its two billion bytes needs more.
+constexpr const char* addressSpaceLimit = "--as=1610612736";
+} // namespace
+
+// States a host hands the built formats: a saved one restores its values; a corrupt one is
+// refused whole, with no crash, no exception, no large allocation and the plug-in's state left
+// as it was.
+TEST_F(HostTool, BuiltFormatsRestoreSavedStatesAndLeaveCorruptOnesAlone)
+{
+    enum class Expect
+    {
+        restored,
+        leftAlone
+    };
+    struct Row
+    {
+        juce::String label;
+        juce::File state;
+        Expect expect;
+    };
+    const auto render = [this](const juce::String& plugin, juce::StringArray args, const juce::String& name)
+    {
+        juce::StringArray command{"prlimit",
+                                  addressSpaceLimit,
+                                  SKRIMBLE_HOST_TOOL,
+                                  "render",
+                                  input.getFullPathName(),
+                                  folder.getChildFile(name + ".wav").getFullPathName(),
+                                  "--plugin",
+                                  plugin,
+                                  "--state-out",
+                                  folder.getChildFile(name + ".out").getFullPathName()};
+        command.addArray(args);
+        return host_testing::runCommand(command, 60000);
+    };
+
+    for (const juce::String plugin : {SKRIMBLE_VST3_BUNDLE, SKRIMBLE_LV2_URI})
+    {
+        SCOPED_TRACE(plugin.toStdString());
+        const auto isVst3 = plugin == SKRIMBLE_VST3_BUNDLE;
+        ASSERT_EQ(render(plugin, {}, "default").exitCode, 0);
+        ASSERT_EQ(render(plugin, {"--set", "MIX=40", "--set", "INPUT=-6"}, "saved").exitCode, 0);
+        const auto saved = folder.getChildFile("saved.out");
+        const auto craft = [&](const juce::String& name) { return folder.getChildFile(name + ".state"); };
+
+        std::vector<Row> rows{{"saved state", saved, Expect::restored}};
+        if (isVst3)
+        {
+            const auto component = vst3Component(saved);
+            ASSERT_GT(component.getSize(), 31u);
+            ASSERT_TRUE(juce::String::createStringFromData(
+                            (const char*)component.getData() + component.getSize() - 15, 15) ==
+                        "JUCEPrivateData");
+            const auto tree = privateTree(component);
+            ASSERT_GT(tree.getSize(), 0u);
+            const std::vector<std::pair<juce::String, juce::MemoryBlock>> corrupt{
+                {"private size larger than the chunk", withPrivateTrailer(component, tree, 1ull << 30)},
+                {"private size 2^64-1", withPrivateTrailer(component, tree, ~0ull)},
+                {"private tree nested 100,000 deep", withPrivateTrailer(component, nestedTree(100000))},
+            };
+            for (const auto& [label, bytes] : corrupt)
+            {
+                writeVst3WithComponent(saved, craft(label), bytes);
+                rows.push_back({label, craft(label), Expect::leftAlone});
+            }
+        }
+        else
+        {
+            for (const juce::String value : {"-1.abc", "2000000000.x"})
+            {
+                writeLv2WithStateString(saved, craft(value), value);
+                ASSERT_TRUE(craft(value).loadFileAsString().contains("\"" + value + "\""));
+                rows.push_back({"state string " + value, craft(value), Expect::leftAlone});
+            }
+        }
+
+        const auto defaultAudio = readWav(folder.getChildFile("default.wav"));
+        const auto savedAudio = readWav(folder.getChildFile("saved.wav"));
+        ASSERT_FALSE(sameAudio(defaultAudio, savedAudio));
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE(row.label.toStdString());
+            const auto run = render(plugin, {"--state-in", row.state.getFullPathName()}, "restored");
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+            if (run.exitCode != 0)
+                continue;
+            const auto audio = readWav(folder.getChildFile("restored.wav"));
+            if (row.expect == Expect::restored)
+            {
+                EXPECT_TRUE(sameAudio(audio, savedAudio));
+            }
+            else
+            {
+                EXPECT_TRUE(sameAudio(audio, defaultAudio));
+                EXPECT_TRUE(folder.getChildFile("restored.out")
+                                .hasIdenticalContentTo(folder.getChildFile("default.out")));
+            }
+        }
     }
 }
