@@ -125,7 +125,7 @@ void QVUpdateManager::run(juce::URL address)
     juce::MemoryOutputStream body;
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)readDeadlineMs;
     char chunk[readChunkBytes];
-    bool tooLarge = false, tooSlow = false;
+    bool tooSlow = false;
     while (!isCancelled())
     {
         const int read = stream.read(chunk, (int)sizeof(chunk));
@@ -133,10 +133,7 @@ void QVUpdateManager::run(juce::URL address)
             break;
         body.write(chunk, (size_t)read);
         if (body.getDataSize() > (size_t)maxAnswerBytes)
-        {
-            tooLarge = true;
-            break;
-        }
+            break; // too large: readAnswer refuses it
         if (juce::Time::getMillisecondCounter() > deadline)
         {
             tooSlow = true;
@@ -147,51 +144,64 @@ void QVUpdateManager::run(juce::URL address)
     if (isCancelled())
         return;
 
-    if (tooLarge || tooSlow)
+    if (tooSlow)
     {
-        report(juce::String(tooLarge ? "Answer too large from URL \"" : "Answer too slow from URL \"") +
-               addressText + "\"");
+        report("Answer too slow from URL \"" + addressText + "\"");
         return;
     }
 
-    const auto text = body.toString();
-    if (text.isEmpty())
+    const auto answer = readAnswer(body.getData(), body.getDataSize(), addressText);
+    if (answer.version.isEmpty())
     {
-        report("Unable to read text stream from URL \"" + addressText + "\"");
+        report(answer.problem);
         return;
     }
+    receivedVersion = answer.version;
+}
+
+QVUpdateManager::Answer QVUpdateManager::readAnswer(const void* body, size_t sizeInBytes,
+                                                    const juce::String& addressText)
+{
+    const auto refuse = [](const juce::String& problem) { return Answer{{}, problem}; };
+
+    if (sizeInBytes > (size_t)maxAnswerBytes)
+        return refuse("Answer too large from URL \"" + addressText + "\"");
+
+    // The framework's decoder reads the byte after a body that is only a UTF-8 byte-order mark: it
+    // is given a copy that ends in a zero byte.
+    juce::MemoryBlock terminated(body, sizeInBytes);
+    terminated.append("", 1);
+    const auto text = juce::String::createStringFromData(terminated.getData(), (int)sizeInBytes);
+    if (text.isEmpty())
+        return refuse("Unable to read text stream from URL \"" + addressText + "\"");
 
     juce::var answer;
     if (!QVSafeReading::parseJson(text, QVSafeReading::maxJsonDepth, answer) ||
         answer.getDynamicObject() == nullptr)
-    {
-        report("Did not receive an object");
-        return;
-    }
+        return refuse("Did not receive an object");
 
     const auto member = systemMemberName();
     if (member.isEmpty())
-    {
-        report("Unknown OS");
-        return;
-    }
+        return refuse("Unknown OS");
 
     const auto& value = answer[juce::Identifier(member)];
     const auto version = (value.isString() || value.isInt() || value.isInt64() || value.isDouble())
                              ? value.toString()
                              : juce::String();
     if (version.isEmpty())
-    {
-        report("property \"" + member + "\" not found");
-        return;
-    }
+        return refuse("property \"" + member + "\" not found");
     if (parseVersion(version).isEmpty())
-    {
-        report("malformed version \"" + version + "\"");
-        return;
-    }
+        return refuse("malformed version \"" + version + "\"");
 
-    receivedVersion = version;
+    return {version, {}};
+}
+
+UpdateStatus QVUpdateManager::statusOf(const juce::String& version)
+{
+    const auto received = parseVersion(version);
+    if (received.isEmpty())
+        return noAnswer;
+    return compareVersions(received, parseVersion(StateIDs::versionValue)) > 0 ? updateAvailable : upToDate;
 }
 
 void QVUpdateManager::handleAsyncUpdate()
@@ -204,11 +214,11 @@ void QVUpdateManager::handleAsyncUpdate()
         worker.reset();
 
     latestVersion = receivedVersion;
-    const auto received = parseVersion(latestVersion);
-    if (received.isEmpty())
+    const auto received = statusOf(latestVersion);
+    if (received == noAnswer)
         return;
 
-    if (compareVersions(received, parseVersion(StateIDs::versionValue)) > 0)
+    if (received == updateAvailable)
     {
         status = (int)updateAvailable;
         if (properties == nullptr)

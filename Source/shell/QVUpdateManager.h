@@ -50,6 +50,17 @@ public:
     // The member of the published object for the running system, or empty when unknown.
     static juce::String systemMemberName();
 
+    // What the check makes of an answer's body: the version it names, or (version empty) the line
+    // the worker reports. addressText names the address in that line.
+    struct Answer
+    {
+        juce::String version;
+        juce::String problem;
+    };
+    static Answer readAnswer(const void* body, size_t sizeInBytes, const juce::String& addressText);
+    // The status a version read from an answer leads to (noAnswer for a malformed one).
+    static UpdateStatus statusOf(const juce::String& version);
+
     juce::Value status;
     // True from the start of the check until the message thread has learnt its end (answer or
     // failure); the menu tells a running check from a failed one by it.

@@ -1,0 +1,65 @@
+#pragma once
+#include <JuceHeader.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+// libFuzzer's entry points, which every target defines.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+class PluginProcessor;
+class VivaroriModelAudioProcessor;
+
+// What the fuzz targets share: JUCE's message thread, the processors that live for the whole run,
+// and the checks that compare the program's gates with the framework readers they protect.
+namespace fuzzing
+{
+// Sets JUCE up on the calling thread (the message thread from then on). Each target calls it
+// from LLVMFuzzerInitialize; the other functions call it too. JUCE is shut down at exit, after
+// every object kept with keepUntilExit is destroyed (newest first).
+void initialise();
+
+// Calls destroy at exit, before JUCE is shut down and before static objects made until then are
+// destroyed (the processors need JUCE's timer thread and message manager until their end).
+void destroyAtExit(std::function<void()> destroy);
+
+// Keeps an object until exit; returns it.
+template <typename Object> Object& keepUntilExit(Object* object)
+{
+    destroyAtExit([object] { delete object; });
+    return *object;
+}
+
+// Delivers every message that is waiting (timers, asynchronous updates) without waiting for
+// more, so that nothing piles up between inputs.
+void deliverPendingMessages();
+
+// The product processor and the tape engine, each made once and kept for the whole run, as a
+// host keeps a plug-in across many state loads.
+PluginProcessor& persistentProcessor();
+VivaroriModelAudioProcessor& persistentEngine();
+
+// Prints the reason (and the start of the text, when given) and aborts: libFuzzer keeps the input.
+[[noreturn]] void fail(const char* reason, const juce::String& text = {});
+
+// Deepest element nesting of an XML tree (the root counts 1); no recursion.
+int depthOf(const juce::XmlElement& root);
+// Deepest nesting of a value tree as the binary form nests it: every tree and every array in a
+// property counts one level. No recursion.
+int depthOf(const juce::ValueTree& root);
+
+// When the XML gate accepts the text, the framework's reader must give a tree (it reads what the
+// gate accepts) no deeper than the gate's limit; otherwise the target fails. The reader must also
+// finish without a sanitizer report, and libFuzzer's -timeout catches a reader that loops.
+void checkXmlGate(const juce::String& text);
+
+// When the binary value-tree check accepts the bytes, the framework's reader must give a tree no
+// deeper than the check's limit; otherwise the target fails.
+void checkValueTreeGate(const void* data, size_t size);
+
+// Bytes the program's own writer made must be accepted by its own reader: an input whose bytes
+// the processor restored is written back and read again, and the result must be a tree.
+void checkStateRoundTrip(PluginProcessor& processor);
+} // namespace fuzzing
