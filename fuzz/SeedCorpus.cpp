@@ -141,6 +141,24 @@ void writeEngineStates()
                    "engine state (binary tree)");
     write("engine-state", "state-tree.bin", tree.getMemoryBlock());
 }
+// The shell settings file as the framework's properties file writes the processor's two keys.
+void writeShellSettings()
+{
+    const auto file = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                          .getChildFile("SkrimbleFuzzSeeds")
+                          .getChildFile("QVSkrimble.settings");
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    {
+        juce::PropertiesFile properties(file, options);
+        properties.setValue("sizeRatio", 0.55);
+        properties.setValue(QVUpdateManager::notificationKey, "0");
+        if (!properties.save())
+            fuzzing::fail("cannot write the settings file");
+    }
+    expectAccepted(QVSafeReading::isReadableSettingsFile(file), "shell settings file");
+    write("settings-file", "QVSkrimble.settings", contentOf(file));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -178,6 +196,7 @@ int main(int argc, char** argv)
 
     writeEngineSettings();
     writeEngineStates();
+    writeShellSettings();
 
     const auto componentState = vst3ComponentState(state);
     QVFormatStates::Vst3StateParts parts;

@@ -67,6 +67,7 @@ targets=(
   "engine-state 32768 xml"
   "vst3-state 32768 xml"
   "lv2-state 32768 -"
+  "settings-file 32768 xml"
 )
 
 run_dir="$root/$build_dir/fuzz-run"

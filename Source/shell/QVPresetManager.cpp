@@ -257,7 +257,7 @@ void QVPresetManager::installState(juce::ValueTree tree)
             tree.getChild(bypass).setProperty(StateIDs::paramValue, (double)value->load(), nullptr);
 
     // Values that are not finite numbers fall back to their parameter's default.
-    QVProcessor::removeNonFiniteValues(tree);
+    QVSafeReading::removeUnreadableValues(tree);
     tree.removeProperty(StateIDs::presetPath, nullptr);
     const QVStateSnapshot::ScopedReplacement replacing(stateSnapshot);
     parameters.replaceState(tree);
@@ -401,7 +401,7 @@ juce::ValueTree QVPresetManager::getReferencePreset() const
     if (!referenceCache.matches(file.getFullPathName(), size, modified))
     {
         auto tree = QVSafeReading::readPresetFile(file);
-        QVProcessor::removeNonFiniteValues(tree);
+        QVSafeReading::removeUnreadableValues(tree);
         referenceCache = {file.getFullPathName(), size, modified, tree};
     }
     return referenceCache.tree.createCopy();

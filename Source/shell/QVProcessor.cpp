@@ -246,20 +246,6 @@ bool QVProcessor::isAcceptablePresetPath(const juce::String& path)
     return file.hasFileExtension(StateIDs::presetExtension) && file.existsAsFile() && !file.isSymbolicLink();
 }
 
-void QVProcessor::removeNonFiniteValues(juce::ValueTree& state)
-{
-    for (auto child : state)
-    {
-        if (!child.hasType(StateIDs::paramTag) || !child.hasProperty(StateIDs::paramValue))
-            continue;
-        const auto value = child.getProperty(StateIDs::paramValue).toString().getDoubleValue();
-        const auto text = child.getProperty(StateIDs::paramValue).toString().trim().toLowerCase();
-        const bool nonFinite = !std::isfinite(value) || text.contains("nan") || text.contains("inf");
-        if (nonFinite)
-            child.removeProperty(StateIDs::paramValue, nullptr);
-    }
-}
-
 bool QVProcessor::restoreState(const void* data, int sizeInBytes)
 {
     auto tree = parseStateChunk(data, sizeInBytes);
@@ -271,7 +257,7 @@ bool QVProcessor::restoreState(const void* data, int sizeInBytes)
     const auto path = tree.getProperty(StateIDs::presetPath).toString();
     presetPath = isAcceptablePresetPath(path) ? path : juce::String();
     tree.removeProperty(StateIDs::presetPath, nullptr);
-    removeNonFiniteValues(tree);
+    QVSafeReading::removeUnreadableValues(tree);
     const QVStateSnapshot::ScopedReplacement replacing(stateSnapshot.get());
     parameters->replaceState(tree);
     return true;

@@ -54,10 +54,6 @@ public:
     // bytes are not an acceptable chunk.
     static juce::ValueTree parseStateChunk(const void* data, int sizeInBytes);
 
-    // Gives every PARAM child whose value is not a finite number its parameter's default
-    // (by removing the value), so that a damaged state or preset cannot poison the chain.
-    static void removeNonFiniteValues(juce::ValueTree& state);
-
     // Whether a preset path restored from a host state may be kept: empty, a factory path
     // ("$FACTORY/" + name + ".preset") or an existing regular ".preset" file.
     static bool isAcceptablePresetPath(const juce::String& path);

@@ -2,6 +2,7 @@
 #include "QVStateIDs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -183,45 +184,6 @@ bool readTextFile(const juce::File& file, juce::int64 maxBytes, juce::String& te
     return decodeText(data.getData(), data.getSize(), text);
 }
 
-int jsonNestingDepth(const juce::String& text)
-{
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-            deepest = juce::jmax(deepest, ++depth);
-        else if ((c == ']' || c == '}') && depth > 0)
-            --depth;
-    }
-    return deepest;
-}
-
-bool parseJson(const juce::String& text, int maxDepth, juce::var& result)
-{
-    result = juce::var();
-    if (jsonNestingDepth(text) > maxDepth)
-        return false;
-    return juce::JSON::parse(text, result).wasOk();
-}
-
 juce::String binaryXmlText(const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(data) != binaryXmlMagic)
@@ -257,6 +219,47 @@ juce::ValueTree readPresetFile(const juce::File& file)
     return parsePresetText(text);
 }
 
+bool isSafeNumberText(const juce::String& text)
+{
+    const auto* c = text.toRawUTF8();
+    for (; *c != 0; ++c)
+    {
+        if (*c != 'e' && *c != 'E')
+            continue;
+        const auto* digits = c[1] == '+' || c[1] == '-' ? c + 2 : c + 1;
+        int count = 0;
+        while (digits[count] >= '0' && digits[count] <= '9')
+            ++count;
+        if (count > 4)
+            return false;
+    }
+    return true;
+}
+
+void removeUnreadableValues(juce::ValueTree& state)
+{
+    for (auto child : state)
+    {
+        if (!child.hasType(StateIDs::paramTag) || !child.hasProperty(StateIDs::paramValue))
+            continue;
+        const auto& value = child.getProperty(StateIDs::paramValue);
+        bool readable = false;
+        if (value.isDouble())
+        {
+            readable = std::isfinite((double)value);
+        }
+        else
+        {
+            const auto text = value.toString();
+            const auto lowerCase = text.trim().toLowerCase();
+            readable = isSafeNumberText(text) && std::isfinite(text.getDoubleValue()) &&
+                       !lowerCase.contains("nan") && !lowerCase.contains("inf");
+        }
+        if (!readable)
+            child.removeProperty(StateIDs::paramValue, nullptr);
+    }
+}
+
 bool isReadableSettingsFile(const juce::File& file)
 {
     if (!file.exists())
@@ -270,7 +273,8 @@ bool isReadableSettingsFile(const juce::File& file)
     for (auto* value : root->getChildIterator())
     {
         if (!value->hasTagName("VALUE") || value->getNumAttributes() != 2 || !value->hasAttribute("name") ||
-            !value->hasAttribute("val") || value->getFirstChildElement() != nullptr)
+            !value->hasAttribute("val") || value->getFirstChildElement() != nullptr ||
+            !isSafeNumberText(value->getStringAttribute("val")))
             return false;
     }
     return true;

@@ -33,11 +33,13 @@ bool decodeText(const void* data, size_t sizeInBytes, juce::String& text);
 // false, leaving text empty, for anything else.
 bool readTextFile(const juce::File& file, juce::int64 maxBytes, juce::String& text);
 
-// Deepest nesting of "[" and "{" outside strings in a JSON text.
-int jsonNestingDepth(const juce::String& text);
+// Whether a JSON text is a standard JSON object or array, whitespace around it, nesting at most
+// maxDepth deep, that the framework's parser reads as intended: no escape of a zero character or of
+// half a surrogate pair, no integer part beyond 18 digits and no exponent beyond 4, no empty member
+// name. The escape "\a", which the framework's writer uses, is taken too.
+bool isReadableJson(const juce::String& text, int maxDepth);
 
-// Parses JSON text that nests at most maxDepth deep; false (result void) for deeper text or
-// text that does not parse.
+// Parses JSON text that isReadableJson accepts; false (result void) for anything else.
 bool parseJson(const juce::String& text, int maxDepth, juce::var& result);
 
 // Whether the whole of an XML text has the form the framework's writer gives a state or a preset,
@@ -65,8 +67,8 @@ juce::String binaryXmlText(const void* data, int sizeInBytes);
 // Whether bytes hold exactly one tree in the framework's binary value-tree form
 // (juce::ValueTree::writeToStream) that its recursive reader may be given: every name and string
 // zero-terminated, well-formed UTF-8 and (names) not empty; property names distinct within a tree;
-// every value of a known type and of its type's size; every count and size fitting in the bytes
-// that follow; trees and arrays nesting at most maxDepth deep; nothing after the tree.
+// every value of a known type and of its type's size, doubles finite; every count and size fitting
+// in the bytes that follow; trees and arrays nesting at most maxDepth deep; nothing after the tree.
 bool isReadableValueTreeData(const void* data, size_t sizeInBytes, int maxDepth);
 
 // A tree in the framework's binary value-tree form, read only when isReadableValueTreeData accepts
@@ -79,6 +81,16 @@ juce::ValueTree parsePresetText(const juce::String& text);
 
 // A preset file through readTextFile (at most maxPresetBytes) and parsePresetText.
 juce::ValueTree readPresetFile(const juce::File& file);
+
+// Whether the framework's number readers (juce::String::getDoubleValue, which parameter values,
+// settings and JSON numbers go through) can take the text: every exponent in it has at most four
+// digits, where theirs would overflow.
+bool isSafeNumberText(const juce::String& text);
+
+// Removes from a parameter state the "value" of every PARAM child that is no finite number the
+// framework can read ("nan", "inf", an overflowing or overlong exponent): the parameter then takes
+// its default when the state is installed.
+void removeUnreadableValues(juce::ValueTree& state);
 
 // Largest settings file that is read at all.
 inline constexpr juce::int64 maxSettingsBytes = 1024 * 1024;

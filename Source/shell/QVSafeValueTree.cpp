@@ -177,9 +177,20 @@ private:
                 next = valueEnd;
                 return payload == 4;
             case int64Marker:
-            case doubleMarker:
                 next = valueEnd;
                 return payload == 8;
+            case doubleMarker:
+            {
+                // Only finite numbers: the framework turns a value into text with a conversion to
+                // int that is undefined for the others.
+                if (payload != 8)
+                    return false;
+                juce::uint64 bits = 0;
+                for (int i = 0; i < 8; ++i)
+                    bits |= (juce::uint64)next[i] << (8 * i);
+                next = valueEnd;
+                return ((bits >> 52) & 0x7ff) != 0x7ff;
+            }
             case trueMarker:
             case falseMarker:
             case undefinedMarker:

@@ -15,7 +15,8 @@ namespace
 class XmlGrammarScan
 {
 public:
-    XmlGrammarScan(const char* begin, const char* end, int maxDepth) : p(begin), end(end), maxDepth(maxDepth)
+    XmlGrammarScan(const char* begin, const char* textEnd, int depthLimit)
+        : p(begin), end(textEnd), maxDepth(depthLimit)
     {
     }
 

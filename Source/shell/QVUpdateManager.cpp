@@ -167,12 +167,8 @@ QVUpdateManager::Answer QVUpdateManager::readAnswer(const void* body, size_t siz
     if (sizeInBytes > (size_t)maxAnswerBytes)
         return refuse("Answer too large from URL \"" + addressText + "\"");
 
-    // The framework's decoder reads the byte after a body that is only a UTF-8 byte-order mark: it
-    // is given a copy that ends in a zero byte.
-    juce::MemoryBlock terminated(body, sizeInBytes);
-    terminated.append("", 1);
-    const auto text = juce::String::createStringFromData(terminated.getData(), (int)sizeInBytes);
-    if (text.isEmpty())
+    juce::String text;
+    if (!QVSafeReading::decodeText(body, sizeInBytes, text) || text.isEmpty())
         return refuse("Unable to read text stream from URL \"" + addressText + "\"");
 
     juce::var answer;

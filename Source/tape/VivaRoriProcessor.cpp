@@ -384,7 +384,8 @@ void VivaroriModelAudioProcessor::setStateInformation(const void* data, int size
     const auto text = QVSafeReading::binaryXmlText(data, sizeInBytes);
     if (text.isEmpty())
     {
-        const auto tree = QVSafeReading::readValueTreeData(data, (size_t)sizeInBytes);
+        auto tree = QVSafeReading::readValueTreeData(data, (size_t)sizeInBytes);
+        QVSafeReading::removeUnreadableValues(tree);
         if (tree.isValid())
             vts.replaceState(tree);
         return;
@@ -415,7 +416,11 @@ void VivaroriModelAudioProcessor::setStateInformation(const void* data, int size
     }
 
     if (parametersXml != nullptr)
-        vts.replaceState(juce::ValueTree::fromXml(*parametersXml));
+    {
+        auto tree = juce::ValueTree::fromXml(*parametersXml);
+        QVSafeReading::removeUnreadableValues(tree);
+        vts.replaceState(tree);
+    }
 }
 
 bool VivaroriModelAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

@@ -393,9 +393,12 @@ TEST(EngineFrame, HostileStatesLeaveTheStateAsItIs)
         {"a string with a zero inside", withValue({1, 4, 5, 'a', 0, 0}), 0.25f},
         {"an integer of two bytes", withValue({1, 3, 1, 1, 2}), 0.25f},
         {"a value of an unknown type", withValue({1, 1, 42}), 0.25f},
+        {"a number that is not finite", withValue({1, 9, 4, 0, 0, 0, 0, 0, 0, 0xf8, 0x7f}), 0.25f},
         {"a size written as negative", withValue({0x81, 1, 1, 2}), 0.25f},
         {"an array whose items overrun its size", withValue({1, 4, 7, 1, 1, 1, 5, 1, 0, 0, 0, 0}), 0.25f},
         {"bytes after the tree", withTail(written()), 0.25f},
+        {"a value whose exponent overflows the number reader",
+         binaryXml(R"(<Parameters><PARAM id="drive" value="9e99999"/></Parameters>)"), 0.5f},
         {"tree written by the framework", written(), 0.9f},
     };
 

@@ -253,17 +253,26 @@ TEST(StateChunk, HostileChunksAreRefusedOrRestoredWithoutHarm)
     }
 }
 
-TEST(StateChunk, NonFiniteValuesBecomeDefaults)
+// Values that are no finite number, or whose exponent would overflow the framework's number reader,
+// give their parameters the default.
+TEST(StateChunk, UnreadableValuesBecomeDefaults)
 {
     PluginProcessor processor;
-    const juce::String body = R"(<Parameters><PARAM id="CHEW" value="nan"/><PARAM id="DRIVE" value="inf"/>)"
-                              R"(<PARAM id="LP" value="-inf"/><PARAM id="TONE" value="12.5"/></Parameters>)";
+    const juce::String body =
+        R"(<Parameters><PARAM id="CHEW" value="nan"/><PARAM id="DRIVE" value="inf"/>)"
+        R"(<PARAM id="LP" value="-inf"/><PARAM id="TONE" value="12.5"/>)"
+        R"(<PARAM id="AZIMUTH" value="3e5555555555"/><PARAM id="MIX" value="4.5e+0001"/>)"
+        "</Parameters>";
     const auto blob = chunk(body);
+    const auto defaultAzimuth = plain(processor, "AZIMUTH");
+    setPlain(processor, "AZIMUTH", defaultAzimuth + 10.0f);
     processor.setStateInformation(blob.getData(), (int)blob.getSize());
     EXPECT_EQ(plain(processor, "CHEW"), 65.0f);
     EXPECT_NEAR(plain(processor, "DRIVE"), 69.23f, 1e-4f);
     EXPECT_EQ(plain(processor, "LP"), 14475.5f);
     EXPECT_EQ(plain(processor, "TONE"), 12.5f);
+    EXPECT_EQ(plain(processor, "AZIMUTH"), defaultAzimuth);
+    EXPECT_EQ(plain(processor, "MIX"), 45.0f);
     for (const auto* id : ParamIDs::all)
         EXPECT_TRUE(std::isfinite(plain(processor, id))) << id;
 }

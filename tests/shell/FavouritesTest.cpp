@@ -56,7 +56,10 @@ TEST(Favourites, BrokenFilesEmptyTheListAndAreKeptAsideOnTheNextChange)
 {
     for (const juce::String broken :
          {juce::String("not json"), juce::String("{\"a\": 1}"), juce::String::repeatedString("[", 60000),
-          juce::String::repeatedString(" ", 2 * 1024 * 1024)})
+          juce::String::repeatedString(" ", 2 * 1024 * 1024),
+          // Numbers and escapes the framework's parser would overflow on or store as no UTF-8.
+          juce::String("[33333333333333333333333]"), juce::String("[1e6888888888]"),
+          juce::String("[\"\\ud800\"]")})
     {
         PresetFixture f;
         auto& m = *f.manager;

@@ -195,6 +195,10 @@ TEST(UpdateCheck, AnswersGiveTheirStatus)
          "{\"linux\": \"1.0.1\", \"pad\": \"" + juce::String::repeatedString("x", 100000) + "\"}", noAnswer,
          "checkForUpdates: Answer too large"},
         {"empty body", "", noAnswer, "checkForUpdates: Unable to read text stream"},
+        {"a byte-order mark alone", juce::String(juce::CharPointer_UTF8("\xef\xbb\xbf")), noAnswer,
+         "checkForUpdates: Unable to read text stream"},
+        {"a number beyond 64 bits", "{\"linux\": 99999999999999999999}", noAnswer,
+         "checkForUpdates: Did not receive an object"},
     };
 
     for (const auto& c : cases)
