@@ -73,6 +73,22 @@ private:
         return {start, (size_t)(p - start)};
     }
 
+    // After an attribute's name: "=" and the quote that opens its value, whitespace around the "=".
+    // Returns the quote, or 0 when the text has another form.
+    char readEqualsAndQuote()
+    {
+        skipSpace();
+        if (at(0) != '=')
+            return 0;
+        ++p;
+        skipSpace();
+        const auto quote = at(0);
+        if (quote != '"' && quote != '\'')
+            return 0;
+        ++p;
+        return quote;
+    }
+
     // "<?xml" then pseudo-attributes such as version="1.0", then "?>". Their values hold no
     // character that could end the instruction early for another reader.
     bool readDeclaration()
@@ -88,15 +104,9 @@ private:
             }
             if (!spaced || readName().empty())
                 return false;
-            skipSpace();
-            if (at(0) != '=')
+            const auto quote = readEqualsAndQuote();
+            if (quote == 0)
                 return false;
-            ++p;
-            skipSpace();
-            const auto quote = at(0);
-            if (quote != '"' && quote != '\'')
-                return false;
-            ++p;
             while (p < end &&
                    (isAsciiLetter(*p) || (*p >= '0' && *p <= '9') || *p == '.' || *p == '-' || *p == '_'))
                 ++p;
@@ -208,15 +218,10 @@ private:
             if (name.empty() || name.substr(0, 7) == "base64:")
                 return false;
             attributeNames.push_back(name);
-            skipSpace();
-            if (at(0) != '=')
+            const auto quote = readEqualsAndQuote();
+            if (quote == 0)
                 return false;
-            ++p;
-            skipSpace();
-            const auto quote = at(0);
-            if (quote != '"' && quote != '\'')
-                return false;
-            for (++p; at(0) != quote;)
+            while (at(0) != quote)
             {
                 if (p == end || *p == '<' || !isPlainChar(*p))
                     return false;

@@ -1,4 +1,5 @@
 #include "EngineTestUtils.h"
+#include "HostileBytes.h"
 
 using namespace EngineTest;
 
@@ -300,17 +301,6 @@ TEST(EngineFrame, HostileStatesLeaveTheStateAsItIs)
         out.writeByte(0);
         return out.getMemoryBlock();
     };
-    const auto nestedTrees = [](int depth)
-    {
-        juce::MemoryOutputStream out;
-        for (int level = 0; level < depth; ++level)
-        {
-            out.writeString("a");
-            out.writeCompressedInt(0);                         // properties
-            out.writeCompressedInt(level + 1 < depth ? 1 : 0); // children
-        }
-        return out.getMemoryBlock();
-    };
     const auto nestedArrays = [](int depth)
     {
         juce::MemoryOutputStream out;
@@ -383,7 +373,7 @@ TEST(EngineFrame, HostileStatesLeaveTheStateAsItIs)
          binaryXml(R"(<!DOCTYPE Parameters [<!ENTITY e "0.9">]><Parameters><PARAM id="drive" value="&e;"/>)"
                    "</Parameters>"),
          0.25f},
-        {"tree nested 100,000 deep", nestedTrees(100000), 0.25f},
+        {"tree nested 100,000 deep", hostile_bytes::nestedValueTree(100000), 0.25f},
         {"arrays nested 100,000 deep", nestedArrays(100000), 0.25f},
         {"a child count beyond its bytes", manyChildren(), 0.25f},
         {"a property name used twice", withValue({0}, "q"), 0.25f},

@@ -1,6 +1,7 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 #include "HostRunner.h"
+#include "HostileBytes.h"
 
 #include <cstring>
 #include <optional>
@@ -301,19 +302,6 @@ juce::MemoryBlock withPrivateTrailer(const juce::MemoryBlock& component, const j
     return out.getMemoryBlock();
 }
 
-// A tree with one child per level, as ValueTree::writeToStream lays it out.
-juce::MemoryBlock nestedTree(int depth)
-{
-    juce::MemoryOutputStream out;
-    for (int level = 0; level < depth; ++level)
-    {
-        out.writeString("a");
-        out.writeCompressedInt(0);
-        out.writeCompressedInt(level + 1 < depth ? 1 : 0);
-    }
-    return out.getMemoryBlock();
-}
-
 // The LV2 host's state (Turtle) with the plug-in's state string replaced.
 void writeLv2WithStateString(const juce::File& from, const juce::File& to, const juce::String& value)
 {
@@ -394,7 +382,8 @@ TEST_F(HostTool, BuiltFormatsRestoreSavedStatesAndLeaveCorruptOnesAlone)
             const std::vector<std::pair<juce::String, juce::MemoryBlock>> corrupt{
                 {"private size larger than the chunk", withPrivateTrailer(component, tree, 1ull << 30)},
                 {"private size 2^64-1", withPrivateTrailer(component, tree, ~0ull)},
-                {"private tree nested 100,000 deep", withPrivateTrailer(component, nestedTree(100000))},
+                {"private tree nested 100,000 deep",
+                 withPrivateTrailer(component, hostile_bytes::nestedValueTree(100000))},
             };
             for (const auto& [label, bytes] : corrupt)
             {

@@ -1,6 +1,7 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 #include "AllocationCounter.h"
+#include "HostileBytes.h"
 #include "QVFormatStates.h"
 
 #include <cstring>
@@ -36,19 +37,6 @@ juce::MemoryBlock bypassTree(bool bypassed)
     juce::ValueTree tree("JUCEPrivateData");
     tree.setProperty("Bypass", bypassed, nullptr);
     return treeBytes(tree);
-}
-
-// A tree with one child per level, as ValueTree::writeToStream lays it out.
-juce::MemoryBlock nestedTree(int depth)
-{
-    juce::MemoryOutputStream out;
-    for (int level = 0; level < depth; ++level)
-    {
-        out.writeString("a");
-        out.writeCompressedInt(0);                         // properties
-        out.writeCompressedInt(level + 1 < depth ? 1 : 0); // children
-    }
-    return out.getMemoryBlock();
 }
 
 // A component state as JUCE's VST3 wrapper writes it (JuceVST3Component::getStateInformation),
@@ -104,8 +92,8 @@ TEST(FormatStates, Vst3StatesSplitIntoTheirPartsOrAreRefusedWhole)
         {"identifier alone", bytesOf("JUCEPrivateData"), false, 0, std::nullopt},
         {"marker before the private tree not zero", wrapperState(pluginState, bypassTree(true), {}, 1), false,
          0, std::nullopt},
-        {"private tree nested 100,000 deep", wrapperState(pluginState, nestedTree(100000)), false, 0,
-         std::nullopt},
+        {"private tree nested 100,000 deep",
+         wrapperState(pluginState, hostile_bytes::nestedValueTree(100000)), false, 0, std::nullopt},
         {"private tree with a count beyond its bytes",
          wrapperState(pluginState, bytesOf("JUCEPrivateData\0\x01\x7f"s)), false, 0, std::nullopt},
     };
@@ -138,7 +126,7 @@ TEST(FormatStates, Vst3StatesSplitIntoTheirPartsOrAreRefusedWhole)
 
 TEST(FormatStates, Vst3PrivateTreeIsReadOnlyWhenSafe)
 {
-    const auto deep = nestedTree(100000);
+    const auto deep = hostile_bytes::nestedValueTree(100000);
     EXPECT_FALSE(QVFormatStates::readVst3PrivateTree(deep.getData(), (int)deep.getSize()).isValid());
     EXPECT_FALSE(QVFormatStates::readVst3PrivateTree(nullptr, 0).isValid());
     const auto tree = bypassTree(true);
