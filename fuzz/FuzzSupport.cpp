@@ -120,8 +120,10 @@ int depthOf(const juce::XmlElement& root)
         const auto [element, depth] = pending.back();
         pending.pop_back();
         deepest = juce::jmax(deepest, depth);
+        // Text elements are not elements of the nesting the gate counts.
         for (auto* child : element->getChildIterator())
-            pending.emplace_back(child, depth + 1);
+            if (!child->isTextElement())
+                pending.emplace_back(child, depth + 1);
     }
     return deepest;
 }

@@ -1,5 +1,6 @@
 #include "QVSafeReading.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -10,8 +11,10 @@ namespace
 // Follows a JSON text (RFC 8259) to its end without recursion. Beyond the standard it keeps what
 // the framework's parser would read wrongly away from it: escapes of no character or of half a
 // surrogate pair (it would store them as they are, which is not UTF-8), integer parts beyond 18
-// digits and exponents beyond 4 (its number readers overflow), and nesting beyond the limit. It
-// also takes the escape "\a", which the framework's writer uses.
+// digits and exponents beyond 4 (its number readers overflow), member names used twice in an object
+// (it compares the two values, turning text into numbers) or written with escapes (which would hide
+// a repeat), and nesting beyond the limit. It also takes the escape "\a", which the framework's
+// writer uses.
 class JsonGrammarScan
 {
 public:
@@ -122,11 +125,17 @@ private:
         return true;
     }
 
-    // One value, with everything nested in it; containers are followed with a stack of their
-    // opening characters.
+    // An open object or array, and the names of an object's members so far.
+    struct Container
+    {
+        char close;
+        std::vector<std::string_view> names;
+    };
+
+    // One value, with everything nested in it; open containers are kept on a stack.
     bool readValue()
     {
-        std::vector<char> open;
+        std::vector<Container> open;
         for (;;)
         {
             // A value is expected here.
@@ -138,14 +147,15 @@ private:
                     return false;
                 ++p;
                 skipSpace();
-                if (at(0) == (c == '{' ? '}' : ']'))
+                const char close = c == '{' ? '}' : ']';
+                if (at(0) == close)
                 {
                     ++p;
                 }
                 else
                 {
-                    open.push_back(c);
-                    if (c == '{' && !readKey())
+                    open.push_back({close, {}});
+                    if (close == '}' && !readName(open.back().names))
                         return false;
                     continue;
                 }
@@ -171,28 +181,40 @@ private:
                 if (open.empty())
                     return true;
                 skipSpace();
-                const auto next = at(0);
-                if (next == ',')
+                auto& container = open.back();
+                if (at(0) == ',')
                 {
                     ++p;
-                    if (open.back() == '{' && !readKey())
+                    if (container.close == '}' && !readName(container.names))
                         return false;
                     break;
                 }
-                if (next != (open.back() == '{' ? '}' : ']'))
+                if (at(0) != container.close)
                     return false;
                 ++p;
+                auto& names = container.names;
+                std::sort(names.begin(), names.end());
+                if (std::adjacent_find(names.begin(), names.end()) != names.end())
+                    return false;
                 open.pop_back();
             }
         }
     }
 
-    // A member's name (not empty: the framework takes names as identifiers) and its colon.
-    bool readKey()
+    // A member's name and its colon: not empty (the framework takes names as identifiers), without
+    // escapes, and not used before in the object.
+    bool readName(std::vector<std::string_view>& names)
     {
         skipSpace();
-        if (at(0) != '"' || at(1) == '"' || !readString())
+        if (at(0) != '"')
             return false;
+        const auto* start = p + 1;
+        if (!readString())
+            return false;
+        const std::string_view name(start, (size_t)(p - 1 - start));
+        if (name.empty() || name.find('\\') != std::string_view::npos)
+            return false;
+        names.push_back(name);
         skipSpace();
         if (at(0) != ':')
             return false;

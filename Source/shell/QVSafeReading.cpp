@@ -240,7 +240,9 @@ void removeUnreadableValues(juce::ValueTree& state)
 {
     for (auto child : state)
     {
-        if (!child.hasType(StateIDs::paramTag) || !child.hasProperty(StateIDs::paramValue))
+        // The parameter tree takes a value from any child whose "id" names a parameter, whatever its
+        // type.
+        if (!child.hasProperty(StateIDs::paramValue))
             continue;
         const auto& value = child.getProperty(StateIDs::paramValue);
         bool readable = false;

@@ -35,8 +35,9 @@ bool readTextFile(const juce::File& file, juce::int64 maxBytes, juce::String& te
 
 // Whether a JSON text is a standard JSON object or array, whitespace around it, nesting at most
 // maxDepth deep, that the framework's parser reads as intended: no escape of a zero character or of
-// half a surrogate pair, no integer part beyond 18 digits and no exponent beyond 4, no empty member
-// name. The escape "\a", which the framework's writer uses, is taken too.
+// half a surrogate pair, no integer part beyond 18 digits and no exponent beyond 4, member names
+// not empty, without escapes and distinct within their object. The escape "\a", which the
+// framework's writer uses, is taken too.
 bool isReadableJson(const juce::String& text, int maxDepth);
 
 // Parses JSON text that isReadableJson accepts; false (result void) for anything else.
@@ -87,9 +88,9 @@ juce::ValueTree readPresetFile(const juce::File& file);
 // digits, where theirs would overflow.
 bool isSafeNumberText(const juce::String& text);
 
-// Removes from a parameter state the "value" of every PARAM child that is no finite number the
-// framework can read ("nan", "inf", an overflowing or overlong exponent): the parameter then takes
-// its default when the state is installed.
+// Removes from a parameter state the "value" of every child that is no finite number the framework
+// can read ("nan", "inf", an overflowing or overlong exponent): the parameter then takes its
+// default when the state is installed.
 void removeUnreadableValues(juce::ValueTree& state);
 
 // Largest settings file that is read at all.

@@ -254,7 +254,7 @@ TEST(StateChunk, HostileChunksAreRefusedOrRestoredWithoutHarm)
 }
 
 // Values that are no finite number, or whose exponent would overflow the framework's number reader,
-// give their parameters the default.
+// give their parameters the default, in whichever child the parameter tree finds them.
 TEST(StateChunk, UnreadableValuesBecomeDefaults)
 {
     PluginProcessor processor;
@@ -262,7 +262,7 @@ TEST(StateChunk, UnreadableValuesBecomeDefaults)
         R"(<Parameters><PARAM id="CHEW" value="nan"/><PARAM id="DRIVE" value="inf"/>)"
         R"(<PARAM id="LP" value="-inf"/><PARAM id="TONE" value="12.5"/>)"
         R"(<PARAM id="AZIMUTH" value="3e5555555555"/><PARAM id="MIX" value="4.5e+0001"/>)"
-        "</Parameters>";
+        R"(<Other id="HP" value="3.36E998931884766"/></Parameters>)";
     const auto blob = chunk(body);
     const auto defaultAzimuth = plain(processor, "AZIMUTH");
     setPlain(processor, "AZIMUTH", defaultAzimuth + 10.0f);
@@ -273,6 +273,7 @@ TEST(StateChunk, UnreadableValuesBecomeDefaults)
     EXPECT_EQ(plain(processor, "TONE"), 12.5f);
     EXPECT_EQ(plain(processor, "AZIMUTH"), defaultAzimuth);
     EXPECT_EQ(plain(processor, "MIX"), 45.0f);
+    EXPECT_NEAR(plain(processor, "HP"), 122.3f, 1e-4f); // any child with a parameter's id counts
     for (const auto* id : ParamIDs::all)
         EXPECT_TRUE(std::isfinite(plain(processor, id))) << id;
 }

@@ -199,6 +199,10 @@ TEST(UpdateCheck, AnswersGiveTheirStatus)
          "checkForUpdates: Unable to read text stream"},
         {"a number beyond 64 bits", "{\"linux\": 99999999999999999999}", noAnswer,
          "checkForUpdates: Did not receive an object"},
+        {"a member named twice", "{\"linux\": [\"1e3081111110\"], \"linux\": [0e3]}", noAnswer,
+         "checkForUpdates: Did not receive an object"},
+        {"a member name with an escape", "{\"li\\u006eux\": \"1.0.1\"}", noAnswer,
+         "checkForUpdates: Did not receive an object"},
     };
 
     for (const auto& c : cases)
