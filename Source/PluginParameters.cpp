@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "QVSafeReading.h"
 
 namespace
 {
@@ -12,9 +13,13 @@ juce::ParameterID pid(const char* id)
 void addFloat(Layout& layout, const char* id, const char* name, float min, float max, float step, float skew,
               float defaultValue, const char* unit)
 {
+    // Text a host types in is read without the framework's overflow on huge exponents and kept in
+    // range.
+    const auto fromText = [min, max](const juce::String& text)
+    { return (float)juce::jlimit((double)min, (double)max, QVSafeReading::readLeadingNumber(text)); };
     layout.add(std::make_unique<juce::AudioParameterFloat>(
         pid(id), name, juce::NormalisableRange<float>(min, max, step, skew), defaultValue,
-        juce::AudioParameterFloatAttributes().withLabel(unit)));
+        juce::AudioParameterFloatAttributes().withLabel(unit).withValueFromStringFunction(fromText)));
 }
 
 void addBool(Layout& layout, const char* id, const char* name, bool defaultValue)

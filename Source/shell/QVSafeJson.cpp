@@ -8,20 +8,32 @@ namespace QVSafeReading
 {
 namespace
 {
+// An escaped surrogate pair ("\ud83c\udfb8", twelve characters) and the one character it stands for.
+struct SurrogatePairEscape
+{
+    size_t offset; // of the first backslash, in bytes from the start of the text
+    juce::juce_wchar character;
+};
+constexpr size_t surrogatePairEscapeLength = 12;
+
 // Follows a JSON text (RFC 8259) to its end without recursion. Beyond the standard it keeps what
-// the framework's parser would read wrongly away from it: escapes of no character or of half a
-// surrogate pair (it would store them as they are, which is not UTF-8), integer parts beyond 18
+// the framework's parser would read wrongly away from it: escapes of no character or of a lone
+// half of a surrogate pair (it would store them as they are, which is not UTF-8), integer parts beyond 18
 // digits and exponents beyond 4 (its number readers overflow), member names used twice in an object
 // (it compares the two values, turning text into numbers) or written with escapes (which would hide
 // a repeat), and nesting beyond the limit. It also takes the escape "\a", which the framework's
-// writer uses.
+// writer uses. A high half escaped right before a low half is one character: the framework's parser
+// does not join the two, so the scan lists each pair for parseJson to write as that character.
 class JsonGrammarScan
 {
 public:
     JsonGrammarScan(const char* begin, const char* textEnd, int depthLimit)
-        : p(begin), end(textEnd), maxDepth(depthLimit)
+        : start(begin), p(begin), end(textEnd), maxDepth(depthLimit)
     {
     }
+
+    // The surrogate pairs escaped in a text that accepts() took, in the order of the text.
+    const std::vector<SurrogatePairEscape>& surrogatePairs() const { return pairs; }
 
     bool accepts()
     {
@@ -82,22 +94,41 @@ private:
             const auto escape = *p++;
             if (escape == 'u')
             {
+                const auto* escapeStart = p - 2;
                 juce::uint32 code = 0;
-                for (int i = 0; i < 4; ++i, ++p)
-                {
-                    const int digit = juce::CharacterFunctions::getHexDigitValue((juce::juce_wchar)at(0));
-                    if (digit < 0)
-                        return false;
-                    code = code * 16 + (juce::uint32)digit;
-                }
-                if (code == 0 || (code >= 0xd800 && code <= 0xdfff))
+                if (!readHexUnit(code) || code == 0 || isLowSurrogate(code))
                     return false;
+                if (isHighSurrogate(code))
+                {
+                    juce::uint32 low = 0;
+                    if (!skipWord("\\u") || !readHexUnit(low) || !isLowSurrogate(low))
+                        return false;
+                    const auto character = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+                    pairs.push_back({(size_t)(escapeStart - start), (juce::juce_wchar)character});
+                }
             }
             else if (std::string_view("\"\\/abfnrt").find(escape) == std::string_view::npos)
             {
                 return false;
             }
         }
+    }
+
+    static bool isHighSurrogate(juce::uint32 code) { return code >= 0xd800 && code <= 0xdbff; }
+    static bool isLowSurrogate(juce::uint32 code) { return code >= 0xdc00 && code <= 0xdfff; }
+
+    // The four hex digits of a "\\u" escape.
+    bool readHexUnit(juce::uint32& code)
+    {
+        code = 0;
+        for (int i = 0; i < 4; ++i, ++p)
+        {
+            const int digit = juce::CharacterFunctions::getHexDigitValue((juce::juce_wchar)at(0));
+            if (digit < 0)
+                return false;
+            code = code * 16 + (juce::uint32)digit;
+        }
+        return true;
     }
 
     bool readNumber()
@@ -222,9 +253,11 @@ private:
         return true;
     }
 
+    const char* const start;
     const char* p;
     const char* const end;
     const int maxDepth;
+    std::vector<SurrogatePairEscape> pairs;
 };
 } // namespace
 
@@ -237,8 +270,27 @@ bool isReadableJson(const juce::String& text, int maxDepth)
 bool parseJson(const juce::String& text, int maxDepth, juce::var& result)
 {
     result = juce::var();
-    if (!isReadableJson(text, maxDepth))
+    const auto* begin = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
+    JsonGrammarScan scan(begin, begin + size, maxDepth);
+    if (!scan.accepts())
         return false;
-    return juce::JSON::parse(text, result).wasOk();
+    if (scan.surrogatePairs().empty())
+        return juce::JSON::parse(text, result).wasOk();
+
+    // Each escaped pair becomes its character as UTF-8, which the parser copies as it is.
+    std::string joined;
+    joined.reserve(size);
+    size_t copied = 0;
+    for (const auto& pair : scan.surrogatePairs())
+    {
+        joined.append(begin + copied, pair.offset - copied);
+        char utf8[8] = {};
+        juce::CharPointer_UTF8(utf8).write(pair.character);
+        joined.append(utf8);
+        copied = pair.offset + surrogatePairEscapeLength;
+    }
+    joined.append(begin + copied, size - copied);
+    return juce::JSON::parse(juce::String::fromUTF8(joined.data(), (int)joined.size()), result).wasOk();
 }
 } // namespace QVSafeReading

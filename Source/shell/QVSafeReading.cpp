@@ -236,6 +236,38 @@ bool isSafeNumberText(const juce::String& text)
     return true;
 }
 
+namespace
+{
+// The text with every exponent of more than four digits (leading zeros aside) written as 9999.
+juce::String withBoundedExponents(const juce::String& text)
+{
+    std::string bounded;
+    const auto* c = text.toRawUTF8();
+    while (*c != 0)
+    {
+        const bool exponent = *c == 'e' || *c == 'E';
+        bounded += *c++;
+        if (!exponent)
+            continue;
+        if (*c == '+' || *c == '-')
+            bounded += *c++;
+        while (*c == '0' && c[1] >= '0' && c[1] <= '9')
+            ++c;
+        const auto* digits = c;
+        while (*c >= '0' && *c <= '9')
+            ++c;
+        bounded.append(c - digits > 4 ? std::string("9999") : std::string(digits, c));
+    }
+    return juce::String::fromUTF8(bounded.data(), (int)bounded.size());
+}
+} // namespace
+
+double readLeadingNumber(const juce::String& text)
+{
+    const auto value = (isSafeNumberText(text) ? text : withBoundedExponents(text)).getDoubleValue();
+    return std::isnan(value) ? 0.0 : value;
+}
+
 void removeUnreadableValues(juce::ValueTree& state)
 {
     for (auto child : state)

@@ -35,12 +35,15 @@ bool readTextFile(const juce::File& file, juce::int64 maxBytes, juce::String& te
 
 // Whether a JSON text is a standard JSON object or array, whitespace around it, nesting at most
 // maxDepth deep, that the framework's parser reads as intended: no escape of a zero character or of
-// half a surrogate pair, no integer part beyond 18 digits and no exponent beyond 4, member names
-// not empty, without escapes and distinct within their object. The escape "\a", which the
-// framework's writer uses, is taken too.
+// a lone half of a surrogate pair (a high half escaped right before a low half is one character), no
+// integer part beyond 18 digits and no exponent beyond 4, member names not empty, without escapes
+// and distinct within their object. The escape "\a", which the framework's writer uses, is taken
+// too.
 bool isReadableJson(const juce::String& text, int maxDepth);
 
-// Parses JSON text that isReadableJson accepts; false (result void) for anything else.
+// Parses JSON text that isReadableJson accepts; false (result void) for anything else. An escaped
+// surrogate pair, as the framework's writer gives a character beyond U+FFFF, reads as that one
+// character (the framework's parser alone would keep the two halves, which is not UTF-8).
 bool parseJson(const juce::String& text, int maxDepth, juce::var& result);
 
 // Whether the whole of an XML text has the form the framework's writer gives a state or a preset,
@@ -87,6 +90,11 @@ juce::ValueTree readPresetFile(const juce::File& file);
 // settings and JSON numbers go through) can take the text: every exponent in it has at most four
 // digits, where theirs would overflow.
 bool isSafeNumberText(const juce::String& text);
+
+// The number at the start of a text as the framework's number reader gives it (0 when there is
+// none), without its overflow: an exponent of more than four digits (leading zeros aside) reads as
+// 9999, so a huge value is infinite and a tiny one zero. A "nan" reads as no number, 0.
+double readLeadingNumber(const juce::String& text);
 
 // Removes from a parameter state the "value" of every child that is no finite number the framework
 // can read ("nan", "inf", an overflowing or overlong exponent): the parameter then takes its

@@ -177,8 +177,11 @@ TEST(EngineParameters, TextToValue)
     // Through the parameters, which keep the result in range.
     VivaroriModelAudioProcessor engine;
     auto* high = engine.getVTS().getParameter("ifilt_high");
-    const std::pair<const char*, float> highCases[] = {
-        {"10.00 kHz", 10000.0f}, {"2k", 2000.0f}, {"500", 2000.0f}};
+    const auto top = high->getNormalisableRange().end;
+    const std::pair<const char*, float> highCases[] = {{"10.00 kHz", 10000.0f},    {"2k", 2000.0f},
+                                                       {"500", 2000.0f},           {"1e9999999999", top},
+                                                       {"1e9999999999 kHz", top},  {"-1e9999999999", 2000.0f},
+                                                       {"1e-9999999999", 2000.0f}, {"nan", 2000.0f}};
     for (const auto& [text, value] : highCases)
         EXPECT_NEAR(high->convertFrom0to1(high->getValueForText(text)), value, 0.5f) << text;
 }

@@ -82,6 +82,27 @@ TEST(Parameters, NormalisedValuesReachTheChainOnTheStepGrid)
     }
 }
 
+TEST(Parameters, TypedTextIsReadWithoutOverflowAndKeptInRange)
+{
+    PluginProcessor processor;
+    auto* bend = processor.parameters->getParameter("SHIFT"); // -12 to 12 semitones
+    const std::pair<const char*, float> cases[] = {
+        {"1e9999999999", 12.0f},  {"-1e9999999999", -12.0f}, {"1e-9999999999", 0.0f}, {"3.5 semitones", 3.5f},
+        {"1e00000000001", 10.0f}, {"-2e-0", -2.0f},          {"no number", 0.0f},     {"nan", 0.0f},
+        {"inf", 12.0f},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_NEAR(bend->convertFrom0to1(bend->getValueForText(text)), value, 1e-4f) << text;
+
+    // Every continuous parameter takes the ends of its range for huge values.
+    for (auto* param : processor.getParameters())
+        if (auto* p = dynamic_cast<juce::AudioParameterFloat*>(param))
+        {
+            EXPECT_EQ(param->getValueForText("1e9999999999"), 1.0f) << p->paramID;
+            EXPECT_EQ(param->getValueForText("-1e9999999999"), 0.0f) << p->paramID;
+        }
+}
+
 TEST(Parameters, ReplacedStateClosesAGestureOnEachSidePanelParameter)
 {
     struct GestureLog : juce::AudioProcessorListener

@@ -59,7 +59,10 @@ TEST(Favourites, BrokenFilesEmptyTheListAndAreKeptAsideOnTheNextChange)
           juce::String::repeatedString(" ", 2 * 1024 * 1024),
           // Numbers and escapes the framework's parser would overflow on or store as no UTF-8.
           juce::String("[33333333333333333333333]"), juce::String("[1e6888888888]"),
-          juce::String("[\"\\ud800\"]")})
+          juce::String("[\"\\ud800\"]"),
+          // Halves of a surrogate pair alone or in the wrong order.
+          juce::String("[\"\\udfb8\"]"), juce::String("[\"\\ud83c x\"]"),
+          juce::String("[\"\\udfb8\\ud83c\"]"), juce::String("[\"\\ud83c\\ud83c\"]")})
     {
         PresetFixture f;
         auto& m = *f.manager;
@@ -74,6 +77,46 @@ TEST(Favourites, BrokenFilesEmptyTheListAndAreKeptAsideOnTheNextChange)
         EXPECT_EQ(favouritesFile(m).getSiblingFile("FavouritePresets.qv.bad").loadFileAsString(), broken);
         EXPECT_EQ(favouritesFile(m).loadFileAsString(), "[\r\n  \"$FACTORY/Cassette amp.preset\"\r\n]");
     }
+}
+
+TEST(Favourites, NamesBeyondTheBasicPlaneSurviveSavesRestartsAndFurtherChanges)
+{
+    PresetFixture f;
+    auto& m = *f.manager;
+    const juce::String guitar(juce::CharPointer_UTF8("\xf0\x9f\x8e\xb8")); // U+1F3B8
+    const auto emoji = f.write("Lo-fi " + guitar + ".preset", presetText("Lo-fi", {{"CHEW", "1.0"}}));
+    const auto inFolder = f.write(guitar + " takes/Plain.preset", presetText("Plain", {{"CHEW", "2.0"}}));
+    const auto other = f.write("Other.preset", presetText("Other", {{"CHEW", "3.0"}}));
+
+    // The file as every build writes it: the character escaped as a surrogate pair.
+    const auto escaped = m.userFolder.getFullPathName() + "/Lo-fi \\ud83c\\udfb8.preset";
+    writeFavourites(m, "[\r\n  \"" + escaped + "\"\r\n]");
+    m.loadFavouritePresets();
+    EXPECT_EQ(m.favourites, shelltest::strings({emoji.getFullPathName()}));
+    EXPECT_EQ(favouritesFile(m).loadFileAsString(), "[\r\n  \"" + escaped + "\"\r\n]")
+        << "nothing dropped, nothing written";
+
+    for (const auto& file : {inFolder, other})
+    {
+        ASSERT_TRUE(m.loadPreset(file));
+        m.setCurrentPresetFavourite(true);
+    }
+    const auto all =
+        shelltest::strings({emoji.getFullPathName(), inFolder.getFullPathName(), other.getFullPathName()});
+    EXPECT_EQ(m.favourites, all);
+
+    // A restart reads every entry back, and another star keeps them.
+    QVPresetManager restarted(*f.processor.parameters, f.processor.presetPath, f.shell.getFile());
+    restarted.factory = m.factory;
+    restarted.loadFavouritePresets();
+    EXPECT_EQ(restarted.favourites, shelltest::strings({emoji.getFullPathName(), other.getFullPathName(),
+                                                        inFolder.getFullPathName()}));
+    ASSERT_TRUE(restarted.loadFactoryPreset(0));
+    restarted.setCurrentPresetFavourite(true);
+    EXPECT_EQ(restarted.favourites.size(), 4);
+    for (const auto& entry : all)
+        EXPECT_TRUE(restarted.favourites.contains(entry)) << entry;
+    EXPECT_FALSE(favouritesFile(m).getSiblingFile("FavouritePresets.qv.bad").exists());
 }
 
 TEST(Favourites, ToggleRereadsTheFileSoInstancesKeepEachOthersFavourites)

@@ -201,6 +201,10 @@ TEST(UpdateCheck, AnswersGiveTheirStatus)
          "checkForUpdates: Did not receive an object"},
         {"a member named twice", "{\"linux\": [\"1e3081111110\"], \"linux\": [0e3]}", noAnswer,
          "checkForUpdates: Did not receive an object"},
+        {"a character beyond U+FFFF escaped as a pair",
+         "{\"note\": \"\\ud83c\\udfb8\", \"linux\": \"1.0.1\"}", updateAvailable, ""},
+        {"half a pair", "{\"note\": \"\\ud83c\", \"linux\": \"1.0.1\"}", noAnswer,
+         "checkForUpdates: Did not receive an object"},
         {"a member name with an escape", "{\"li\\u006eux\": \"1.0.1\"}", noAnswer,
          "checkForUpdates: Did not receive an object"},
     };

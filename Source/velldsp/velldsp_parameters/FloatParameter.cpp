@@ -5,11 +5,14 @@ namespace velldsp
 FloatParameter::FloatParameter(const juce::ParameterID& parameterID, const juce::String& paramName,
                                const juce::NormalisableRange<float>& paramRange, float defaultValue,
                                const ValueToText& valueToTextFunction, TextToValue&& textToValueFunction)
-    : juce::AudioParameterFloat(parameterID, paramName, paramRange, defaultValue,
-                                juce::AudioParameterFloatAttributes()
-                                    .withStringFromValueFunction([valueToTextFunction](float plainValue, int)
-                                                                 { return valueToTextFunction(plainValue); })
-                                    .withValueFromStringFunction(std::move(textToValueFunction))),
+    : juce::AudioParameterFloat(
+          parameterID, paramName, paramRange, defaultValue,
+          juce::AudioParameterFloatAttributes()
+              .withStringFromValueFunction([valueToTextFunction](float plainValue, int)
+                                           { return valueToTextFunction(plainValue); })
+              .withValueFromStringFunction(
+                  [textToValue = std::move(textToValueFunction), paramRange](const juce::String& text)
+                  { return juce::jlimit(paramRange.start, paramRange.end, textToValue(text)); })),
       normalisedDefault(paramRange.convertTo0to1(defaultValue)), normalisableRange(paramRange)
 {
 }

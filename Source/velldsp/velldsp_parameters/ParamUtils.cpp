@@ -1,5 +1,8 @@
 #include "ParamUtils.h"
 #include "FloatParameter.h"
+#include "QVSafeReading.h"
+
+#include <limits>
 
 namespace velldsp
 {
@@ -7,10 +10,12 @@ namespace ParamUtils
 {
 namespace
 {
-/** The decimal number at the start of the text (0 when there is none). */
+/** The decimal number at the start of the text (0 when there is none), as a float: a huge value
+    gives the largest float of its sign. */
 float leadingNumber(const juce::String& s)
 {
-    return (float)s.getDoubleValue();
+    constexpr auto largest = (double)std::numeric_limits<float>::max();
+    return (float)juce::jlimit(-largest, largest, QVSafeReading::readLeadingNumber(s));
 }
 
 juce::String withDecimals(float x, int decimals)
