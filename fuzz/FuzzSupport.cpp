@@ -180,12 +180,71 @@ void checkValueTreeGate(const void* data, size_t size)
         fail("the value-tree check accepted bytes that nest deeper than its limit");
 }
 
+void failRoundTrip(const char* reason, const juce::String& readFirst, const juce::String& readAgain)
+{
+    constexpr int shown = 2000;
+    std::fprintf(stderr, "fuzz check failed: %s\n", reason);
+    std::fprintf(stderr, "read first (first %d characters):\n%s\n", shown,
+                 readFirst.substring(0, shown).toRawUTF8());
+    std::fprintf(stderr, "read again (first %d characters):\n%s\n", shown,
+                 readAgain.substring(0, shown).toRawUTF8());
+    std::fflush(stderr);
+    std::abort();
+}
+
+void checkSameTree(const juce::ValueTree& first, const juce::ValueTree& again, const char* reason)
+{
+    if (!again.isEquivalentTo(first))
+        failRoundTrip(reason, first.toXmlString(), again.toXmlString());
+}
+
+std::vector<float> parameterValues(juce::AudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.push_back(parameter->getValue());
+    return values;
+}
+
+void resetParameters(juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost(parameter->getDefaultValue());
+}
+
+void checkParameterValues(juce::AudioProcessor& processor, const std::vector<float>& expected,
+                          const char* reason)
+{
+    const auto values = parameterValues(processor);
+    for (size_t i = 0; i < values.size() && i < expected.size(); ++i)
+    {
+        if (values[i] == expected[i])
+            continue;
+        auto* parameter = processor.getParameters()[(int)i];
+        const auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter);
+        const auto name = withId != nullptr ? withId->getParameterID() : parameter->getName(100);
+        failRoundTrip(reason, name + " = " + juce::String(expected[i], 9) + " (normalised)",
+                      name + " = " + juce::String(values[i], 9) + " (normalised)");
+    }
+}
+
 void checkStateRoundTrip(PluginProcessor& processor)
 {
     juce::MemoryBlock saved;
     processor.getStateInformation(saved);
-    if (!QVProcessor::parseStateChunk(saved.getData(), (int)saved.getSize()).isValid())
+    const auto first = QVProcessor::parseStateChunk(saved.getData(), (int)saved.getSize());
+    if (!first.isValid())
         fail("the processor refuses the state it wrote itself",
              QVSafeReading::binaryXmlText(saved.getData(), (int)saved.getSize()));
+
+    const auto values = parameterValues(processor);
+    resetParameters(processor);
+    processor.setStateInformation(saved.getData(), (int)saved.getSize());
+    checkParameterValues(processor, values, "the state written back restores other parameter values");
+
+    juce::MemoryBlock savedAgain;
+    processor.getStateInformation(savedAgain);
+    checkSameTree(first, QVProcessor::parseStateChunk(savedAgain.getData(), (int)savedAgain.getSize()),
+                  "the state written back reads as another state");
 }
 } // namespace fuzzing

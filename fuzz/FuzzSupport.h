@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // libFuzzer's entry points, which every target defines.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
@@ -59,7 +60,27 @@ void checkXmlGate(const juce::String& text);
 // deeper than the check's limit; otherwise the target fails.
 void checkValueTreeGate(const void* data, size_t size);
 
-// Bytes the program's own writer made must be accepted by its own reader: an input whose bytes
-// the processor restored is written back and read again, and the result must be a tree.
+// Prints the reason, what was read first and what was read again from the written-back form (the
+// start of each), and aborts.
+[[noreturn]] void failRoundTrip(const char* reason, const juce::String& readFirst,
+                                const juce::String& readAgain);
+
+// When the tree read again is not equivalent to the tree read first, fails with both.
+void checkSameTree(const juce::ValueTree& first, const juce::ValueTree& again, const char* reason);
+
+// The normalised value of every parameter of a processor, in index order.
+std::vector<float> parameterValues(juce::AudioProcessor& processor);
+
+// Sets every parameter to its default, so that a state read next sets each value itself rather than
+// finding it there already.
+void resetParameters(juce::AudioProcessor& processor);
+
+// When a parameter's value is not the one given, fails naming the first such parameter.
+void checkParameterValues(juce::AudioProcessor& processor, const std::vector<float>& expected,
+                          const char* reason);
+
+// Bytes the program's own writer made must be read by its own reader to what was read before: the
+// state the processor restored from an input is written, read again into parameters reset to their
+// defaults, and must give the same parameter values and write the same tree.
 void checkStateRoundTrip(PluginProcessor& processor);
 } // namespace fuzzing

@@ -1,5 +1,6 @@
 // The host state chunk: the bytes a host hands to setStateInformation, into a processor that lives
 // for the whole run. The XML text inside goes through the gate and the framework's reader as well.
+// A chunk the processor takes is written back and read again to the same values and state.
 #include "FuzzSupport.h"
 #include "PluginProcessor.h"
 #include "QVSafeReading.h"

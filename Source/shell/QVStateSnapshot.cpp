@@ -1,9 +1,10 @@
 #include "QVStateSnapshot.h"
 #include "QVStateIDs.h"
 
+#include <set>
+
 QVStateSnapshot::QVStateSnapshot(juce::AudioProcessorValueTreeState& p)
-    : parameters(p), paramTag(StateIDs::paramTag), paramId(StateIDs::paramId),
-      paramValue(StateIDs::paramValue)
+    : parameters(p), paramId(StateIDs::paramId), paramValue(StateIDs::paramValue)
 {
     refresh();
     parameters.state.addListener(this);
@@ -51,7 +52,7 @@ void QVStateSnapshot::valueTreePropertyChanged(juce::ValueTree& tree, const juce
 {
     // A parameter's value is read from the parameter when a copy is taken; the parameter tree's
     // timer writes such values many times a second.
-    if (property == paramValue && tree.hasType(paramTag))
+    if (property == paramValue && tree.hasProperty(paramId))
         return;
     refreshOrDefer();
 }
@@ -65,13 +66,15 @@ juce::ValueTree QVStateSnapshot::copyState() const
     }
 
     // As the parameter tree's own flush does: a value is written only where the stored one
-    // differs from the parameter's, so a restored text such as "0.17" stays as it was.
-    for (auto child : state)
+    // differs from the parameter's, so a restored text such as "0.17" stays as it was. The tree
+    // ties each parameter to the last child that carries its id, whatever the child's type.
+    std::set<juce::String> written;
+    for (int i = state.getNumChildren(); --i >= 0;)
     {
-        if (!child.hasType(paramTag))
-            continue;
-        const auto* current = parameters.getRawParameterValue(child.getProperty(paramId).toString());
-        if (current == nullptr)
+        auto child = state.getChild(i);
+        const auto id = child.getProperty(paramId).toString();
+        const auto* current = parameters.getRawParameterValue(id);
+        if (current == nullptr || !written.insert(id).second)
             continue;
         const float value = current->load(std::memory_order_relaxed);
         const auto* stored = child.getPropertyPointer(paramValue);

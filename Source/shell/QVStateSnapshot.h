@@ -51,7 +51,6 @@ private:
     void valueTreeRedirected(juce::ValueTree&) override { refreshOrDefer(); }
 
     juce::AudioProcessorValueTreeState& parameters;
-    const juce::Identifier paramTag;
     const juce::Identifier paramId;
     const juce::Identifier paramValue;
 

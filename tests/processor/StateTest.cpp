@@ -278,6 +278,35 @@ TEST(StateChunk, UnreadableValuesBecomeDefaults)
         EXPECT_TRUE(std::isfinite(plain(processor, id))) << id;
 }
 
+TEST(StateChunk, ASavedStateRestoresToItselfWhateverTheChildrenAreCalled)
+{
+    // The parameter tree takes a value from the last child carrying the parameter's id, of any type.
+    for (const juce::String body :
+         {R"(<Parameters><X id="AMRATE" value="0. 3"/></Parameters>)",
+          R"(<Parameters><X id="AMRATE" value="0.3"/></Parameters>)",
+          R"(<Parameters><PARAM id="CHEW"/></Parameters>)",
+          R"(<Parameters><PARAM id="CHEW" value="5"/><X id="CHEW" value="7"/><Y id="CHEW"/></Parameters>)"})
+    {
+        SCOPED_TRACE(body);
+        PluginProcessor first;
+        const auto blob = chunk(body);
+        // Twice: the second restore finds every value already in place.
+        for (int i = 0; i < 2; ++i)
+            first.setStateInformation(blob.getData(), (int)blob.getSize());
+        const auto saved = saveState(first);
+
+        PluginProcessor second;
+        makeDistinct(second);
+        second.setStateInformation(saved.getData(), (int)saved.getSize());
+        for (const auto* id : ParamIDs::all)
+            EXPECT_EQ(plain(second, id), plain(first, id)) << id;
+        const auto tree = [](const juce::MemoryBlock& b)
+        { return QVProcessor::parseStateChunk(b.getData(), (int)b.getSize()); };
+        EXPECT_TRUE(tree(saveState(second)).isEquivalentTo(tree(saved)))
+            << tree(saveState(second)).toXmlString() << tree(saved).toXmlString();
+    }
+}
+
 TEST(StateChunk, OnlySafePresetPathsAreRestored)
 {
     const auto folder = juce::File::createTempFile("presets");
