@@ -1,6 +1,7 @@
-# The VST3 and LV2 wrappers are compiled from copies of Debian's JUCE sources with the patches in
-# cmake/patches applied: their state restore hands the host's bytes to QVFormatStates
-# (Source/shell) before anything reads them. The copies are made fresh and patched at every
+# The VST3, LV2 and Standalone wrappers are compiled from copies of Debian's JUCE sources with the
+# patches in cmake/patches applied: the VST3 and LV2 state restore hands the host's bytes to
+# QVFormatStates (Source/shell) before anything reads them, and the Standalone app has its settings
+# file checked there before the framework opens it. The copies are made fresh and patched at every
 # configure; a file is only rewritten when its contents change, and configure runs again when a
 # patch or a patched JUCE source changes. Configure stops when a patch no longer applies (another
 # JUCE version, say), so the unpatched wrappers are never built by mistake.
@@ -17,7 +18,7 @@ set(SKRIMBLE_WRAPPERS_STAGING "${CMAKE_BINARY_DIR}/juce-wrappers/staging")
 set(SKRIMBLE_WRAPPERS_DIR "${CMAKE_BINARY_DIR}/juce-wrappers/juce_audio_plugin_client")
 
 # Writes a patched copy of the wrapper source <source> (relative to juce_audio_plugin_client) and,
-# beside it, the file juce_audio_plugin_client_<format>.cpp that includes it, as JUCE's own does.
+# beside it, a copy of JUCE's juce_audio_plugin_client_<format>.cpp, which includes it.
 function(skrimble_patch_juce_wrapper format source patch_file)
   # A fresh copy with the line ends the patch is written against.
   set(staged "${SKRIMBLE_WRAPPERS_STAGING}/juce_audio_plugin_client/${source}")
@@ -43,8 +44,8 @@ function(skrimble_patch_juce_wrapper format source patch_file)
   configure_file("${staged}" "${SKRIMBLE_WRAPPERS_DIR}/${source}" COPYONLY)
   file(REMOVE_RECURSE "${SKRIMBLE_WRAPPERS_STAGING}")
 
-  file(CONFIGURE OUTPUT "${SKRIMBLE_WRAPPERS_DIR}/juce_audio_plugin_client_${format}.cpp"
-       CONTENT "#include \"${source}\"\n")
+  set(entry "juce_audio_plugin_client_${format}.cpp")
+  configure_file("${SKRIMBLE_JUCE_CLIENT_DIR}/${entry}" "${SKRIMBLE_WRAPPERS_DIR}/${entry}" COPYONLY)
   set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                "${patch_file}" "${SKRIMBLE_JUCE_CLIENT_DIR}/${source}")
 endfunction()
@@ -57,13 +58,39 @@ skrimble_patch_juce_wrapper(VST3 VST3/juce_VST3_Wrapper.cpp
                             "${CMAKE_CURRENT_LIST_DIR}/patches/juce-7.0.5-vst3-state.patch")
 skrimble_patch_juce_wrapper(LV2 LV2/juce_LV2_Client.cpp
                             "${CMAKE_CURRENT_LIST_DIR}/patches/juce-7.0.5-lv2-state.patch")
+skrimble_patch_juce_wrapper(Standalone Standalone/juce_StandaloneFilterApp.cpp
+                            "${CMAKE_CURRENT_LIST_DIR}/patches/juce-7.0.5-standalone-settings.patch")
+# The patched app includes the window's header from its own folder: Debian's, unchanged.
+file(CREATE_LINK "${SKRIMBLE_JUCE_CLIENT_DIR}/Standalone/juce_StandaloneFilterWindow.h"
+     "${SKRIMBLE_WRAPPERS_DIR}/Standalone/juce_StandaloneFilterWindow.h" SYMBOLIC)
+
+# The check of the app's settings file (QVSafeReading::isReadableStandaloneSettingsFile) knows the
+# values JUCE 7.0.5's holder and window write and the form of its device manager's setup. Configure
+# stops when either source differs (line ends aside), so that the check is compared with the new
+# sources before it meets files they write.
+foreach(entry "juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h;8b691403854c56fd5d934bfe793cc434da7fe9988cdd987acdc0b4b79733830c"
+              "juce_audio_devices/audio_io/juce_AudioDeviceManager.cpp;2474cab0f978e071d5d35dbc7aa9531899a8741e0593c94aa2366d1f19725995")
+  list(GET entry 0 source)
+  list(GET entry 1 expected)
+  file(READ "${SKRIMBLE_JUCE_CLIENT_MODULES}/${source}" text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(SHA256 actual "${text}")
+  if(NOT actual STREQUAL expected)
+    message(FATAL_ERROR "${SKRIMBLE_JUCE_CLIENT_MODULES}/${source} is not the one of JUCE 7.0.5 that "
+                        "QVSafeReading::isReadableStandaloneSettingsFile (Source/shell/QVSafeSettings.cpp) "
+                        "was written against: compare the settings the Standalone app writes with what "
+                        "the check accepts, then update the checksum in ${CMAKE_CURRENT_LIST_FILE}.")
+  endif()
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               "${SKRIMBLE_JUCE_CLIENT_MODULES}/${source}")
+endforeach()
 
 # Every wrapper's interface target lists the entry files of all formats (each compiles to nothing
-# unless its JucePlugin_Build_<format> is 1): the two patched entries replace Debian's.
-foreach(format VST3 LV2)
+# unless its JucePlugin_Build_<format> is 1): the three patched entries replace Debian's.
+foreach(format VST3 LV2 Standalone)
   set(target juce_audio_plugin_client_${format})
   get_target_property(sources ${target} INTERFACE_SOURCES)
-  foreach(patched VST3 LV2)
+  foreach(patched VST3 LV2 Standalone)
     set(original "${SKRIMBLE_JUCE_CLIENT_DIR}/juce_audio_plugin_client_${patched}.cpp")
     list(FIND sources "${original}" index)
     if(index EQUAL -1)

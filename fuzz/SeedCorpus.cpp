@@ -7,6 +7,7 @@
 #include "QVFormatStates.h"
 #include "QVSafeReading.h"
 #include "QVUpdateManager.h"
+#include "StandaloneSettingsFiles.h"
 #include "VivaRoriProcessor.h"
 #include "velldsp_plugin_utils/GlobalPluginSettings.h"
 
@@ -159,6 +160,32 @@ void writeShellSettings()
     expectAccepted(QVSafeReading::isReadableSettingsFile(file), "shell settings file");
     write("settings-file", "QVSkrimble.settings", contentOf(file));
 }
+
+// The Standalone app's settings file as the framework's properties file writes what the app's
+// holder and window store, and the same after "Reset to default state" in an app whose device
+// manager never opened a device.
+void writeStandaloneSettings(const juce::MemoryBlock& state)
+{
+    const auto file = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                          .getChildFile("SkrimbleFuzzSeeds")
+                          .getChildFile("Skrimble.settings");
+    file.deleteFile();
+    if (!standalone_settings::writeSettings(file, state))
+        fuzzing::fail("cannot write the Standalone settings file");
+    expectAccepted(QVSafeReading::isReadableStandaloneSettingsFile(file), "Standalone settings file");
+    write("standalone-settings", "Skrimble.settings", contentOf(file));
+
+    {
+        juce::PropertiesFile properties(file, {});
+        properties.setValue("audioSetup", (const juce::XmlElement*)nullptr);
+        properties.removeValue("filterState");
+        if (!properties.save())
+            fuzzing::fail("cannot write the Standalone settings file");
+    }
+    expectAccepted(QVSafeReading::isReadableStandaloneSettingsFile(file),
+                   "Standalone settings file after a reset");
+    write("standalone-settings", "Skrimble-reset.settings", contentOf(file));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -197,6 +224,7 @@ int main(int argc, char** argv)
     writeEngineSettings();
     writeEngineStates();
     writeShellSettings();
+    writeStandaloneSettings(state);
 
     const auto componentState = vst3ComponentState(state);
     QVFormatStates::Vst3StateParts parts;

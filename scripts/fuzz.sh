@@ -68,6 +68,7 @@ targets=(
   "vst3-state 32768 xml"
   "lv2-state 32768 -"
   "settings-file 32768 xml"
+  "standalone-settings 32768 xml"
 )
 
 run_dir="$root/$build_dir/fuzz-run"
@@ -106,7 +107,7 @@ done
 wait
 
 failed=()
-printf '%-16s %12s %10s %8s %8s %8s\n' target executions "execs/s" cov ft "rss MB"
+printf '%-20s %12s %10s %8s %8s %8s\n' target executions "execs/s" cov ft "rss MB"
 for entry in "${targets[@]}"; do
   read -r name _ _ <<<"$entry"
   status="$(cat "$run_dir/$name/status" 2>/dev/null || echo 1)"
@@ -115,7 +116,7 @@ for entry in "${targets[@]}"; do
   done_line="$(grep -E '^#[0-9]+.*(DONE|cov:)' "$log" | tail -1 || true)"
   cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")"
   ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$done_line")"
-  printf '%-16s %12s %10s %8s %8s %8s\n' "$name" "$(stat_of number_of_executed_units)" \
+  printf '%-20s %12s %10s %8s %8s %8s\n' "$name" "$(stat_of number_of_executed_units)" \
     "$(stat_of average_exec_per_sec)" "${cov:--}" "${ft:--}" "$(stat_of peak_rss_mb)"
   if [ "$status" -ne 0 ] || [ -n "$(ls -A "$findings_dir/$name")" ]; then
     failed+=("$name")

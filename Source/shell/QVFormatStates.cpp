@@ -87,9 +87,19 @@ juce::ValueTree readVst3PrivateTree(const void* data, int sizeInBytes)
     return QVSafeReading::readValueTreeData(data, (size_t)sizeInBytes, QVSafeReading::maxXmlDepth);
 }
 
-bool decodeLv2StateString(const void* data, size_t sizeInBytes, juce::MemoryBlock& block)
+namespace
 {
-    block.reset();
+// Where the characters of an LV2 state string begin and end, and how many bytes they stand for.
+struct Lv2StateLayout
+{
+    size_t firstChar = 0, endOfChars = 0;
+    juce::uint64 numBytes = 0;
+};
+
+// Whether text is exactly what juce::MemoryBlock::toBase64Encoding writes (see
+// decodeLv2StateString); fills layout when it is.
+bool readLv2StateLayout(const void* data, size_t sizeInBytes, Lv2StateLayout& layout)
+{
     if (data == nullptr)
         return false;
 
@@ -129,9 +139,27 @@ bool decodeLv2StateString(const void* data, size_t sizeInBytes, juce::MemoryBloc
             return false;
     }
 
+    layout = {pos, length, numBytes};
+    return true;
+}
+} // namespace
+
+bool isLv2StateString(const void* data, size_t sizeInBytes)
+{
+    Lv2StateLayout layout;
+    return readLv2StateLayout(data, sizeInBytes, layout);
+}
+
+bool decodeLv2StateString(const void* data, size_t sizeInBytes, juce::MemoryBlock& block)
+{
+    block.reset();
+    Lv2StateLayout layout;
+    if (!readLv2StateLayout(data, sizeInBytes, layout))
+        return false;
+
     try
     {
-        block.setSize((size_t)numBytes, false);
+        block.setSize((size_t)layout.numBytes, false);
     }
     catch (const std::bad_alloc&)
     {
@@ -140,11 +168,12 @@ bool decodeLv2StateString(const void* data, size_t sizeInBytes, juce::MemoryBloc
     }
 
     // Six bits a character, the first character's bits first, each byte filled from its lowest bit.
+    const auto* text = static_cast<const char*>(data);
     auto* out = static_cast<juce::uint8*>(block.getData());
     juce::uint32 bits = 0;
     int numBits = 0;
     size_t written = 0;
-    for (size_t i = pos; i < length; ++i)
+    for (size_t i = layout.firstChar; i < layout.endOfChars; ++i)
     {
         bits |= (juce::uint32)base64Values[(juce::uint8)text[i]] << numBits;
         numBits += 6;
@@ -155,7 +184,13 @@ bool decodeLv2StateString(const void* data, size_t sizeInBytes, juce::MemoryBloc
             numBits -= 8;
         }
     }
-    jassert(written == (size_t)numBytes);
+    jassert(written == (size_t)layout.numBytes);
     return true;
+}
+
+void setAsideUnreadableStandaloneSettings(const juce::File& file)
+{
+    if (file.existsAsFile() && !QVSafeReading::isReadableStandaloneSettingsFile(file))
+        file.moveFileTo(file.getSiblingFile(file.getFileName() + ".bad"));
 }
 } // namespace QVFormatStates

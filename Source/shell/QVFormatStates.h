@@ -1,12 +1,13 @@
 #pragma once
-// Included into the framework's VST3 and LV2 wrapper code as well as the shared code: only the
-// framework modules it needs, no project-wide header.
+// Included into the framework's VST3, LV2 and Standalone wrapper code as well as the shared code:
+// only the framework modules it needs, no project-wide header.
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
-// The states hosts hand the plug-in through the framework's VST3 and LV2 wrappers, checked before
-// the wrapper or the plug-in reads them. The wrappers (patched copies of the framework's, see
-// cmake/JucePluginWrappers.cmake) call these.
+// The states hosts hand the plug-in through the framework's VST3 and LV2 wrappers, and the settings
+// file the Standalone app keeps the plug-in's state in, checked before the wrapper or the plug-in
+// reads them. The wrappers (patched copies of the framework's, see cmake/JucePluginWrappers.cmake)
+// call these.
 namespace QVFormatStates
 {
 struct Vst3StateParts
@@ -33,4 +34,13 @@ juce::ValueTree readVst3PrivateTree(const void* data, int sizeInBytes);
 // False, leaving block empty and allocating nothing, for anything else: a sign, a length the text
 // cannot hold, a wrong character count, other characters, a length above INT_MAX. Never throws.
 bool decodeLv2StateString(const void* data, size_t sizeInBytes, juce::MemoryBlock& block);
+
+// Whether decodeLv2StateString would decode the text, without decoding it or allocating.
+bool isLv2StateString(const void* data, size_t sizeInBytes);
+
+// Called by the Standalone app before the framework opens its settings file (the properties file
+// that holds the audio device setup, the plug-in's state and the window position): a file that
+// QVSafeReading::isReadableStandaloneSettingsFile refuses is moved to "<name>.bad", replacing an
+// older one, so the app starts with default settings instead of reading it.
+void setAsideUnreadableStandaloneSettings(const juce::File& file);
 } // namespace QVFormatStates

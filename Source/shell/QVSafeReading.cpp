@@ -293,24 +293,4 @@ void removeUnreadableValues(juce::ValueTree& state)
             child.removeProperty(StateIDs::paramValue, nullptr);
     }
 }
-
-bool isReadableSettingsFile(const juce::File& file)
-{
-    if (!file.exists())
-        return true;
-    juce::String text;
-    if (!readTextFile(file, maxSettingsBytes, text))
-        return false;
-    const auto root = parseXml(text, maxXmlDepth);
-    if (root == nullptr || !root->hasTagName("PROPERTIES") || root->getNumAttributes() != 0)
-        return false;
-    for (auto* value : root->getChildIterator())
-    {
-        if (!value->hasTagName("VALUE") || value->getNumAttributes() != 2 || !value->hasAttribute("name") ||
-            !value->hasAttribute("val") || value->getFirstChildElement() != nullptr ||
-            !isSafeNumberText(value->getStringAttribute("val")))
-            return false;
-    }
-    return true;
-}
 } // namespace QVSafeReading

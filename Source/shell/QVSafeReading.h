@@ -107,6 +107,23 @@ inline constexpr juce::int64 maxSettingsBytes = 1024 * 1024;
 // Whether a juce::PropertiesFile in XML form may be given to the framework to load: a regular file
 // of at most maxSettingsBytes that readTextFile takes, holding XML that isReadableXml accepts whose
 // root "PROPERTIES" has no attributes and holds only "VALUE" elements with a "name" and a "val" and
-// nothing inside. A missing file is readable (it loads as empty).
+// nothing inside; no "val" holds a "<" (the framework's writer tries every value as XML) and every
+// one is a text isSafeNumberText accepts. A missing file is readable (it loads as empty).
 bool isReadableSettingsFile(const juce::File& file);
+
+// Whether the Standalone app's own settings file (juce::StandalonePluginHolder's properties file,
+// ~/.config/<name>.settings) may be given to the framework to load: a regular file of at most
+// maxSettingsBytes in UTF-8, its root starting in its first 4 KB after nothing but the XML
+// declaration, with the structure isReadableSettingsFile checks except that a value may hold one
+// element in place of its "val", as the writer stores XML. Each name appears once and is one the
+// app writes, with a value of the form it writes:
+// - filterState: the plug-in's state as juce::MemoryBlock::toBase64Encoding writes it
+//   (QVFormatStates::isLv2StateString);
+// - audioSetup: a "DEVICESETUP" element of the form juce::AudioDeviceManager::createStateXml gives
+//   (its attributes and "MIDIINPUT" children only; numbers in their plain forms, the buffer size
+//   from 1 to 65536, channel masks of at most 1024 binary digits), or an empty text;
+// - shouldMuteInput: "0" or "1"; windowX, windowY: integers from -32768 to 32767;
+// - lastStateFile: an absolute path.
+// A missing file is readable (it loads as empty).
+bool isReadableStandaloneSettingsFile(const juce::File& file);
 } // namespace QVSafeReading

@@ -155,6 +155,7 @@ TEST(FormatStates, Lv2StateStringsRoundTripWhatTheWriterGives)
                 ASSERT_TRUE(QVFormatStates::decodeLv2StateString(bytes.data(), bytes.size(), decoded));
                 EXPECT_LE(allocations.getCount(), 1) << "only the block itself";
             }
+            EXPECT_TRUE(QVFormatStates::isLv2StateString(bytes.data(), bytes.size()));
             EXPECT_TRUE(sameBytes(decoded, original));
         }
     }
@@ -203,6 +204,7 @@ TEST(FormatStates, Lv2StateStringsOfAnyOtherFormAreRefusedWithoutAllocating)
         {
             ScopedAllocationCounter allocations;
             EXPECT_FALSE(QVFormatStates::decodeLv2StateString(bytes.data(), bytes.size(), block));
+            EXPECT_FALSE(QVFormatStates::isLv2StateString(bytes.data(), bytes.size()));
             EXPECT_EQ(allocations.getCount(), 0);
         }
         EXPECT_EQ(block.getSize(), 0u);

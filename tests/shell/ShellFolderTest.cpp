@@ -52,6 +52,10 @@ TEST(ShellFolder, DamagedSettingsFilesAreKeptAsideAndTheSettingsStartEmpty)
          0.4},
         {"a value holding XML", R"(<PROPERTIES><VALUE name="sizeRatio" val="0.7"><a/></VALUE></PROPERTIES>)",
          0.4},
+        // The writer tries every value as XML before saving it; this one would keep its reader busy.
+        {"a text the writer would try as XML",
+         R"(<PROPERTIES><VALUE name="sizeRatio" val="0.7"/><VALUE name="a" val="&lt;a&gt;&lt;?x?&gt;b&lt;/a&gt;"/></PROPERTIES>)",
+         0.4},
         {"binary properties", std::string("PROP\xff\xff\xff\x7f", 8), 0.4},
         {"bytes that are not UTF-8",
          R"(<PROPERTIES><VALUE name="sizeRatio" val="0.7)"
