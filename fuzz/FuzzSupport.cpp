@@ -192,6 +192,58 @@ void failRoundTrip(const char* reason, const juce::String& readFirst, const juce
     std::abort();
 }
 
+namespace
+{
+juce::String asText(const juce::StringPairArray& values)
+{
+    juce::String text;
+    for (int i = 0; i < values.size(); ++i)
+        text << values.getAllKeys()[i] << " = " << values.getAllValues()[i] << "\n";
+    return text;
+}
+
+// The keys and values of both, compared as strings.
+bool sameProperties(const juce::StringPairArray& first, const juce::StringPairArray& again)
+{
+    if (first.size() != again.size())
+        return false;
+    for (int i = 0; i < first.size(); ++i)
+    {
+        const auto& key = first.getAllKeys()[i];
+        if (!again.containsKey(key) || again[key] != first.getAllValues()[i])
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void checkPropertiesRoundTrip(juce::PropertiesFile& loaded, const juce::File& writtenBack,
+                              bool (*isReadable)(const juce::File&))
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = -1;
+    if (!writtenBack.deleteFile())
+        fail("cannot remove the settings written back before");
+    {
+        juce::PropertiesFile writer(writtenBack, options);
+        writer.addAllPropertiesFrom(loaded);
+        if (!writer.save())
+            fail("cannot write the settings back");
+    }
+    deliverPendingMessages();
+
+    const auto& values = loaded.getAllProperties();
+    if (!isReadable(writtenBack))
+        failRoundTrip("the check refuses the settings file the framework wrote", asText(values),
+                      writtenBack.loadFileAsString());
+    options.doNotSave = true;
+    juce::PropertiesFile again(writtenBack, options);
+    if (!again.isValidFile() || !sameProperties(values, again.getAllProperties()))
+        failRoundTrip("the settings written back load to other keys or values", asText(values),
+                      asText(again.getAllProperties()));
+}
+
 void checkSameTree(const juce::ValueTree& first, const juce::ValueTree& again, const char* reason)
 {
     if (!again.isEquivalentTo(first))

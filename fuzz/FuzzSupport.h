@@ -65,6 +65,12 @@ void checkValueTreeGate(const void* data, size_t size);
 [[noreturn]] void failRoundTrip(const char* reason, const juce::String& readFirst,
                                 const juce::String& readAgain);
 
+// Saves the properties a check accepted and the framework loaded through the framework's own XML
+// writer into writtenBack (replacing it); the check must accept that file too, and it must load to
+// the same keys and values. Fails otherwise.
+void checkPropertiesRoundTrip(juce::PropertiesFile& loaded, const juce::File& writtenBack,
+                              bool (*isReadable)(const juce::File&));
+
 // When the tree read again is not equivalent to the tree read first, fails with both.
 void checkSameTree(const juce::ValueTree& first, const juce::ValueTree& again, const char* reason);
 

@@ -93,25 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzing::fail("the framework cannot load a settings file the check accepts");
     readAsTheAppDoes(settings);
 
-    const auto written = folder().getChildFile("Skrimble-written.settings");
-    written.deleteFile();
-    {
-        auto options = loadOptions();
-        options.doNotSave = false;
-        options.millisecondsBeforeSaving = -1;
-        juce::PropertiesFile writer(written, options);
-        writer.addAllPropertiesFrom(settings);
-        if (!writer.save())
-            fuzzing::fail("cannot write the settings back");
-    }
-    if (!QVSafeReading::isReadableStandaloneSettingsFile(written))
-        fuzzing::fail("the check refuses what the framework's writer wrote from a file it accepted",
-                      written.loadFileAsString());
-    juce::PropertiesFile again(written, loadOptions());
-    const auto& first = settings.getAllProperties();
-    const auto& second = again.getAllProperties();
-    if (second.getAllKeys() != first.getAllKeys() || second.getAllValues() != first.getAllValues())
-        fuzzing::fail("the settings written back load to other values", written.loadFileAsString());
+    fuzzing::checkPropertiesRoundTrip(settings, folder().getChildFile("Skrimble-written.settings"),
+                                      QVSafeReading::isReadableStandaloneSettingsFile);
     fuzzing::deliverPendingMessages();
     return 0;
 }
