@@ -190,7 +190,6 @@ bool decodeLv2StateString(const void* data, size_t sizeInBytes, juce::MemoryBloc
 
 void setAsideUnreadableStandaloneSettings(const juce::File& file)
 {
-    if (file.existsAsFile() && !QVSafeReading::isReadableStandaloneSettingsFile(file))
-        file.moveFileTo(file.getSiblingFile(file.getFileName() + ".bad"));
+    QVSafeReading::setAsideUnreadableFile(file, QVSafeReading::isReadableStandaloneSettingsFile);
 }
 } // namespace QVFormatStates

@@ -72,9 +72,7 @@ void QVProcessor::initialiseProcessor()
     options.processLock = nullptr;
     // The framework reads the file as it finds it, with its XML reader, when it is first opened: a
     // file in any other form than its writer's is kept aside, and the settings start empty.
-    if (const auto file = options.getDefaultFile();
-        file.existsAsFile() && !QVSafeReading::isReadableSettingsFile(file))
-        file.moveFileTo(file.getSiblingFile(file.getFileName() + ".bad"));
+    QVSafeReading::setAsideUnreadableFile(options.getDefaultFile(), QVSafeReading::isReadableSettingsFile);
     settings.setStorageParameters(options);
 
     auto& state = parameters->state;

@@ -17,13 +17,14 @@ struct SurrogatePairEscape
 constexpr size_t surrogatePairEscapeLength = 12;
 
 // Follows a JSON text (RFC 8259) to its end without recursion. Beyond the standard it keeps what
-// the framework's parser would read wrongly away from it: escapes of no character or of a lone
-// half of a surrogate pair (it would store them as they are, which is not UTF-8), integer parts beyond 18
-// digits and exponents beyond 4 (its number readers overflow), member names used twice in an object
-// (it compares the two values, turning text into numbers) or written with escapes (which would hide
-// a repeat), and nesting beyond the limit. It also takes the escape "\a", which the framework's
-// writer uses. A high half escaped right before a low half is one character: the framework's parser
-// does not join the two, so the scan lists each pair for parseJson to write as that character.
+// the framework's parser would read wrongly away from it: escapes of no character or of a lone half
+// of a surrogate pair (it would store them as they are, which is not UTF-8), integer parts beyond
+// 18 digits and exponents beyond 4 (its number readers overflow), member names used twice in an
+// object (it compares the two values, turning text into numbers) or written with escapes (which
+// would hide a repeat), and nesting beyond the limit. It also takes the escape "\a", which the
+// framework's writer uses. A high half escaped right before a low half is one character: the
+// framework's parser does not join the two, so the scan lists each pair for parseJson to write as
+// that character.
 class JsonGrammarScan
 {
 public:

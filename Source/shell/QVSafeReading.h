@@ -126,4 +126,8 @@ bool isReadableSettingsFile(const juce::File& file);
 // - lastStateFile: an absolute path.
 // A missing file is readable (it loads as empty).
 bool isReadableStandaloneSettingsFile(const juce::File& file);
+
+// Moves a file that isReadable refuses to "<name>.bad", replacing an older one, so that the
+// framework, which would read it as it finds it, starts without it. A missing file stays missing.
+void setAsideUnreadableFile(const juce::File& file, bool (*isReadable)(const juce::File&));
 } // namespace QVSafeReading

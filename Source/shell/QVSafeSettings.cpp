@@ -199,4 +199,10 @@ bool isReadableStandaloneSettingsFile(const juce::File& file)
     }
     return true;
 }
+
+void setAsideUnreadableFile(const juce::File& file, bool (*isReadable)(const juce::File&))
+{
+    if (file.existsAsFile() && !isReadable(file))
+        file.moveFileTo(file.getSiblingFile(file.getFileName() + ".bad"));
+}
 } // namespace QVSafeReading
